@@ -1,0 +1,100 @@
+#include "app/frmmain.h"
+#include "ui_frmmain.h"
+
+#include "buildsettings.h"
+#include "catalog/entryaction.h"
+#include "catalog/menucarrier.h"
+#include "catalog/opentarget.h"
+#include "frame/module01.h"
+#include "help/helpcommands.h"
+#include "platform/controlevents.h"
+#include "platform/programfolder.h"
+#include "platform/smartnetxpbutton.h"
+
+#include <QMouseEvent>
+#include <QScreen>
+
+FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<Ui::frmMain>())
+{
+    ui->setupUi(this);
+    setFixedSize(514, 370);
+    setMouseTracking(true);
+    prepareFrame();
+
+    platform::onMouseMove(ui->Image10, [this] { underlineLinks(false, false); });
+    platform::onMouseMove(ui->Label6, [this] { underlineLinks(true, false); });
+    platform::onMouseMove(ui->Label8, [this] { underlineLinks(false, true); });
+    platform::onClick(ui->Label6, [] { catalog::openTarget(quickPlayTarget()); });
+    platform::onClick(ui->Label8, [] { catalog::openTarget(quickPlayTarget()); });
+    connectCategoryBar();
+    catalog::setHelpCommandRunner(help::runHelpCommand);
+
+    if (QScreen *screen = this->screen())
+        move(screen->geometry().center() - rect().center());
+
+    load();
+}
+
+FrmMain::~FrmMain() = default;
+
+QString FrmMain::quickPlayTarget()
+{
+    return QStringLiteral("rtsp://" KESMIRA_QUICKPLAY_HOST ":556/动作片/精武家庭jwjt.rm");
+}
+
+const std::vector<FrmMain::CategoryMenu> &FrmMain::categoryMenus()
+{
+    static const std::vector<CategoryMenu> menus = {
+        {"SmartNetXpButton1", "Form3", "nettvtv"},
+        {"SmartNetXpButton2", "Form1", "huayumovie"},
+        {"SmartNetXpButton3", "Form1", "oumeimovie"},
+        {"SmartNetXpButton4", "Form1", "rihanmovie"},
+        {"SmartNetXpButton5", "Form1", "donghuamovie"},
+        {"SmartNetXpButton7", "Form3", "lianxuform30"},
+        {"SmartNetXpButton8", "Form1", "helpmovie"},
+        {"SmartNetXpButton9", "Form1", "othermovie"},
+        {"SmartNetXpButton11", "Form1", "tvmovie"},
+    };
+    return menus;
+}
+
+void FrmMain::connectCategoryBar()
+{
+    for (const CategoryMenu &category : categoryMenus()) {
+        auto *button = findChild<platform::SmartNetXpButton *>(QLatin1String(category.button));
+        connect(button, &QAbstractButton::clicked, this, [this, button, category] {
+            // The carrier comes into being, with all its menus, on first use.
+            catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(QLatin1String(category.carrier));
+            // The first pixel below the button's lower-left corner.
+            const QPoint below(button->x(), button->y() + button->height());
+            carrier->popUp(QLatin1String(category.menu), this, below);
+        });
+    }
+}
+
+void FrmMain::load()
+{
+    Module01::SkinWindow(this);
+    Module01::StayOnTop(this, true);
+    ui->Gif89a1->setProperty("fileName", platform::programFolder() + QStringLiteral("/new1.gif"));
+    ui->Gif89a2->setProperty("fileName", platform::programFolder() + QStringLiteral("/films.gif"));
+    // The window caption keeps the title copied by SkinWindow.
+    ui->lblTitle->setText(QStringLiteral("Kesmira - Version2.47.1"));
+}
+
+void FrmMain::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moves over the window's own background only; a painted control without
+    // a handler of its own leaves the links as they are.
+    if (childAt(event->position().toPoint()) == nullptr)
+        underlineLinks(false, false);
+}
+
+void FrmMain::underlineLinks(bool label6, bool label8)
+{
+    for (auto [label, on] : {std::pair{ui->Label6, label6}, std::pair{ui->Label8, label8}}) {
+        QFont font = label->font();
+        font.setUnderline(on);
+        label->setFont(font);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "frame/skinnedwindow.h"
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class frmMain;
+}
+
+// The main window: the one window the user works with, and the start-up
+// window of the program.
+class FrmMain : public SkinnedWindow {
+    Q_OBJECT
+
+public:
+    explicit FrmMain(QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // The stream both quick-play links open.
+    static QString quickPlayTarget();
+
+    // Which menu each category button pops up, and from which carrier.
+    struct CategoryMenu {
+        const char *button;
+        const char *carrier;
+        const char *menu;
+    };
+    static const std::vector<CategoryMenu> &categoryMenus();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void load();
+    void connectCategoryBar();
+    void underlineLinks(bool label6, bool label8);
+
+    std::unique_ptr<Ui::frmMain> ui;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace catalog {
+
+enum class ActionKind {
+    None,      // placeholder entries, group entries, titles without a source
+    Stream,    // target is a complete stream address, handed over verbatim
+    Playlist,  // target is a path relative to the program folder ("/re_/x.asx")
+    Help,      // a help command, looked up by the entry's name
+};
+
+// One node of the menu tree. Entries are keyed by name; captions repeat.
+struct Entry {
+    QString name;
+    QString caption;
+    bool hidden = false;
+    ActionKind action = ActionKind::None;
+    QString target;
+    std::vector<Entry> children;
+};
+
+// A menu-carrier window's menus, top-level menus in stored order.
+struct Carrier {
+    QString name;  // "Form1" or "Form3"
+    std::vector<Entry> menus;
+};
+
+class Catalog {
+public:
+    // The catalog compiled into the program; parsed on first use.
+    static const Catalog &builtIn();
+
+    // Parses the catalog's JSON form. On malformed input returns an empty
+    // catalog and describes the fault in *error.
+    static Catalog fromJson(const QByteArray &json, QString *error = nullptr);
+
+    const std::vector<Carrier> &carriers() const { return m_carriers; }
+    const Carrier *carrier(const QString &name) const;
+    // Depth-first search of every carrier; nullptr when no entry has that name.
+    const Entry *find(const QString &name) const;
+
+private:
+    std::vector<Carrier> m_carriers;
+};
+
+}  // namespace catalog

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+class QMenu;
+
+namespace catalog {
+
+struct Carrier;
+
+// A hidden window that holds a carrier's menus: one program-wide instance per
+// carrier ("Form1", "Form3"), created on first use with all of its menus and
+// never shown. Choosing an entry runs that entry's action.
+class MenuCarrier : public QWidget {
+    Q_OBJECT
+
+public:
+    // The carrier's program-wide instance, created on the first call.
+    static MenuCarrier *instance(const QString &carrierName);
+    // The instance if it has been created, otherwise nullptr.
+    static MenuCarrier *existing(const QString &carrierName);
+
+    // A top-level menu by entry name ("oumeimovie"), or nullptr.
+    QMenu *menu(const QString &topLevelName) const;
+
+    // Pops the top-level menu up with its top-left corner at `position` of
+    // `window`'s client area and returns once the menu has closed and any
+    // chosen entry has run.
+    void popUp(const QString &topLevelName, QWidget *window, QPoint position) const;
+
+private:
+    explicit MenuCarrier(const Carrier &carrier);
+
+    QHash<QString, QMenu *> m_menus;
+};
+
+}  // namespace catalog

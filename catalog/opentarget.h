@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Opening a target: the one operation every catalog entry, quick-play link and
+// link of the help menu ends in. Neither shows anything, waits for anything or
+// reports anything to its caller.
+namespace catalog {
+
+// A complete target (stream address, web page, "mailto:" address), verbatim.
+void openTarget(const QString &target);
+
+// A playlist beside the program: the program folder immediately followed by
+// the relative path ("/re_/c1.asx"), nothing added or removed between them.
+void openProgramFolderPlaylist(const QString &relativePath);
+
+}  // namespace catalog

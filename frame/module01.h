@@ -1,0 +1,23 @@
+#pragma once
+
+class QWidget;
+
+// The frame routines shared by every skinned window. They find the twelve
+// frame controls by object name, so one routine serves every window that
+// carries them.
+namespace Module01 {
+
+// Grey background, the title label's caption as the window caption, the frame
+// pictures laid out around the window's outer size, then RoundWindow.
+void SkinWindow(QWidget *window);
+
+// The rounded-rectangle outline with 24 x 24 corner ellipses.
+void RoundWindow(QWidget *window);
+
+// Topmost when onTop is true, an ordinary window otherwise.
+void StayOnTop(QWidget *window, bool onTop);
+
+// The system's move of the window under the mouse.
+void DragWindow(QWidget *window);
+
+}  // namespace Module01

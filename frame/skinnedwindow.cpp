@@ -1,0 +1,30 @@
+#include "frame/skinnedwindow.h"
+
+#include "frame/module01.h"
+#include "platform/controlevents.h"
+#include "platform/fonts.h"
+
+#include <QCoreApplication>
+
+SkinnedWindow::SkinnedWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+}
+
+void SkinnedWindow::prepareFrame()
+{
+    if (auto *title = findChild<QWidget *>(QStringLiteral("lblTitle")))
+        title->setFont(platform::titleFont());
+    for (const char *name : {"lblTitle", "imgTitleLeft", "imgTitleMain", "imgTitleRight"}) {
+        if (auto *control = findChild<QWidget *>(QLatin1String(name)))
+            platform::onMousePress(control, [this] { Module01::DragWindow(this); });
+    }
+    if (auto *minimize = findChild<QWidget *>(QStringLiteral("imgTitleMinimize")))
+        platform::onClick(minimize, [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+    if (auto *close = findChild<QWidget *>(QStringLiteral("imgTitleClose"))) {
+        platform::onClick(close, [this] {
+            this->close();
+            QCoreApplication::exit(0);
+        });
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+// A window that draws its own frame: it carries the twelve frame controls
+// (lblTitle, the imgTitle* and imgWindow* pictures, the three title glyphs)
+// and reacts to its title the same way on every such window.
+class SkinnedWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SkinnedWindow(QWidget *parent = nullptr);
+
+protected:
+    // Call after the layout is built. Gives the title label its font, and
+    // connects the title: a press of any mouse button on the title drags the
+    // window, the minimise glyph minimises it, the close glyph closes it and
+    // ends the program. The help glyph does nothing.
+    void prepareFrame();
+};

@@ -1,0 +1,46 @@
+#include "platform/animatedpicture.h"
+
+#include <QMovie>
+#include <QPainter>
+
+namespace platform {
+
+AnimatedPicture::AnimatedPicture(QWidget *parent) : QWidget(parent) {}
+
+AnimatedPicture::~AnimatedPicture() = default;
+
+void AnimatedPicture::setFileName(const QString &fileName)
+{
+    m_fileName = fileName;
+    delete m_movie;
+    m_movie = new QMovie(fileName, "gif", this);
+    if (!m_movie->isValid()) {
+        delete m_movie;
+        m_movie = nullptr;
+        update();
+        return;
+    }
+    connect(m_movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
+    // A file that turns out damaged part-way stops the animation; the last
+    // good frame stays.
+    connect(m_movie, &QMovie::error, m_movie, &QMovie::stop);
+    m_movie->start();
+}
+
+bool AnimatedPicture::isPlaying() const
+{
+    return m_movie && m_movie->state() == QMovie::Running;
+}
+
+void AnimatedPicture::paintEvent(QPaintEvent *)
+{
+    if (!m_movie)
+        return;
+    const QPixmap frame = m_movie->currentPixmap();
+    if (frame.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, frame);
+}
+
+}  // namespace platform

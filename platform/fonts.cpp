@@ -1,0 +1,33 @@
+#include "platform/fonts.h"
+
+#include <QApplication>
+#include <QStringList>
+
+namespace platform {
+
+void installFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                                QStringLiteral("AR PL SungtiL GB"), QStringLiteral("WenQuanYi Zen Hei"),
+                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Serif CJK SC"),
+                                QStringLiteral("Noto Sans CJK SC")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    QApplication::setFont(defaultFont());
+}
+
+QFont defaultFont()
+{
+    return QFont(QStringLiteral("宋体"), 9);
+}
+
+QFont titleFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace platform

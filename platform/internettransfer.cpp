@@ -1,0 +1,91 @@
+#include "platform/internettransfer.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace platform {
+
+InternetTransfer::InternetTransfer(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this))
+{
+    // A check must see the server's file as it is now.
+    m_network->setCache(nullptr);
+}
+
+InternetTransfer::~InternetTransfer()
+{
+    cancel();
+}
+
+InternetTransfer::Result InternetTransfer::openUrl(const QString &url)
+{
+    cancel();
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = m_network->get(request);
+
+    Result result;
+    bool timedOut = false;
+    bool tooLarge = false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        m_reply->abort();
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > kMaxBodyBytes && !tooLarge) {
+            tooLarge = true;
+            m_reply->abort();
+        }
+    });
+    connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(m_deadlineMs);
+    if (!m_reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    if (timedOut) {
+        result.outcome = Outcome::TimedOut;
+    } else if (tooLarge || body.size() > kMaxBodyBytes) {
+        result.outcome = Outcome::TooLarge;
+    } else if (reply->error() == QNetworkReply::HostNotFoundError) {
+        result.outcome = Outcome::HostNotFound;
+    } else if (reply->error() == QNetworkReply::ConnectionRefusedError) {
+        result.outcome = Outcome::ConnectionRefused;
+    } else if (result.httpStatus != 0 && (result.httpStatus < 200 || result.httpStatus > 299)) {
+        result.outcome = Outcome::HttpError;
+    } else if (reply->error() != QNetworkReply::NoError || result.httpStatus == 0) {
+        result.outcome = Outcome::ConnectionFailed;
+    } else if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+               length.isValid() && length.toLongLong() != body.size()) {
+        result.outcome = Outcome::Truncated;
+    } else {
+        result.outcome = Outcome::Ok;
+        result.body = body;
+    }
+    return result;
+}
+
+void InternetTransfer::cancel()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->abort();
+    reply->deleteLater();
+}
+
+}  // namespace platform

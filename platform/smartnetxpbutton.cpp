@@ -1,0 +1,136 @@
+#include "platform/smartnetxpbutton.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+namespace platform {
+
+SmartNetXpButton::SmartNetXpButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SmartNetXpButton::changed()
+{
+    updateGeometry();
+    update();
+}
+
+void SmartNetXpButton::setForeColor(const QColor &color) { m_foreColor = color; changed(); }
+void SmartNetXpButton::setBackColor(const QColor &color) { m_backColor = color; changed(); }
+void SmartNetXpButton::setCaptionBackColor(const QColor &color) { m_captionBackColor = color; changed(); }
+void SmartNetXpButton::setBackColorPop(const QColor &color) { m_backColorPop = color; changed(); }
+void SmartNetXpButton::setBackColorPush(const QColor &color) { m_backColorPush = color; changed(); }
+void SmartNetXpButton::setEdgeColor(const QColor &color) { m_edgeColor = color; changed(); }
+void SmartNetXpButton::setPicture(const QPixmap &picture) { m_picture = picture; changed(); }
+void SmartNetXpButton::setShowCaption(bool show) { m_showCaption = show; changed(); }
+void SmartNetXpButton::setCaptionAreaLayout(int layout) { m_captionAreaLayout = layout; changed(); }
+void SmartNetXpButton::setPictureLayout(int layout) { m_pictureLayout = layout; changed(); }
+void SmartNetXpButton::setCaptionAreaPercent(int percent)
+{
+    m_captionAreaPercent = std::clamp(percent, 0, 100);
+    changed();
+}
+
+QSize SmartNetXpButton::sizeHint() const
+{
+    const QSize caption = fontMetrics().size(Qt::TextSingleLine, text()) + QSize(12, 8);
+    return caption.expandedTo(m_picture.deviceIndependentSize().toSize() + QSize(8, 8));
+}
+
+QRect SmartNetXpButton::captionArea() const
+{
+    const QRect all = rect();
+    const int along = (m_captionAreaLayout >= 2 ? all.width() : all.height()) * m_captionAreaPercent / 100;
+    switch (m_captionAreaLayout) {
+    case 1: return QRect(all.left(), all.top(), all.width(), along);
+    case 2: return QRect(all.left(), all.top(), along, all.height());
+    case 3: return QRect(all.right() + 1 - along, all.top(), along, all.height());
+    default: return QRect(all.left(), all.bottom() + 1 - along, all.width(), along);
+    }
+}
+
+QRect SmartNetXpButton::pictureArea() const
+{
+    const QRect all = rect();
+    const QRect caption = captionArea();
+    switch (m_captionAreaLayout) {
+    case 1: return QRect(all.left(), caption.bottom() + 1, all.width(), all.height() - caption.height());
+    case 2: return QRect(caption.right() + 1, all.top(), all.width() - caption.width(), all.height());
+    case 3: return QRect(all.left(), all.top(), all.width() - caption.width(), all.height());
+    default: return QRect(all.left(), all.top(), all.width(), all.height() - caption.height());
+    }
+}
+
+void SmartNetXpButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool pushed = isDown();
+    const bool lifted = (m_hovered || pushed) && isEnabled();
+
+    if (lifted) {
+        painter.fillRect(rect(), pushed ? m_backColorPush : m_backColorPop);
+    } else {
+        painter.fillRect(rect(), m_backColor);
+        painter.fillRect(captionArea(), m_captionBackColor);
+    }
+
+    if (!m_picture.isNull()) {
+        const QSize size = m_picture.deviceIndependentSize().toSize();
+        const QRect area = pictureArea();
+        QRect target(QPoint(), size);
+        switch (m_pictureLayout) {
+        case 0: target.moveTopLeft(QPoint(area.left() + 2, area.center().y() - size.height() / 2)); break;
+        case 1: target.moveTopRight(QPoint(area.right() - 2, area.center().y() - size.height() / 2)); break;
+        case 2: target.moveTopLeft(QPoint(area.center().x() - size.width() / 2 + 1, area.top() + 2)); break;
+        case 4: target.moveBottomLeft(QPoint(area.center().x() - size.width() / 2 + 1, area.bottom() - 2)); break;
+        default: target.moveCenter(area.center()); break;
+        }
+        if (pushed)
+            target.translate(1, 1);
+        painter.drawPixmap(target, m_picture);
+    }
+
+    if (m_showCaption && !text().isEmpty()) {
+        QRect area = captionArea();
+        if (pushed)
+            area.translate(1, 1);
+        painter.setPen(isEnabled() ? m_foreColor : palette().color(QPalette::Disabled, QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+    if (lifted) {
+        painter.setPen(m_edgeColor);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = rect().adjusted(3, 3, -3, -3);
+        option.backgroundColor = lifted ? m_backColorPop : m_captionBackColor;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+void SmartNetXpButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SmartNetXpButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+}  // namespace platform

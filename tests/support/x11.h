@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// Reading the X server's view of a window with the standard X tools.
+namespace x11 {
+
+// Output of a command run to completion (standard output only).
+QByteArray run(const QString &program, const QStringList &arguments, int timeoutMs = 10000);
+
+// A property as xprop prints it, e.g. "_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE".
+QByteArray property(quint64 window, const QString &name);
+
+// The first top-level window whose title matches exactly, or 0.
+quint64 findWindowByTitle(const QString &title, int timeoutMs = 10000);
+
+}  // namespace x11

@@ -1,0 +1,127 @@
+#include "tests/support/xdghandler.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+const char *const kMimeTypes[] = {
+    "x-scheme-handler/rtsp", "x-scheme-handler/mms", "x-scheme-handler/mmst",
+    "x-scheme-handler/pnm", "x-scheme-handler/http", "x-scheme-handler/https",
+    "x-scheme-handler/mailto",
+    // What file detection may call a playlist or a missing-type file.
+    "audio/x-ms-asx", "video/x-ms-asf", "text/plain", "text/xml", "application/xml",
+    "application/octet-stream", "inode/x-empty",
+};
+
+bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(content);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+}
+
+}  // namespace
+
+XdgHandler::XdgHandler()
+{
+    if (!m_home.isValid())
+        return;
+    const QString root = m_home.path();
+    QDir().mkpath(capturePath());
+
+    // Each run records its argument in a folder of its own; the finished
+    // file appears by rename, so a reader never sees half of it.
+    const QByteArray script = "#!/bin/sh\n"
+                              "d=$(mktemp -d '" + capturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
+                              "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n";
+    const QString handler = root + QStringLiteral("/bin/capture-open");
+
+    QByteArray mimeList;
+    QByteArray defaults = "[Default Applications]\n";
+    for (const char *type : kMimeTypes) {
+        mimeList += QByteArray(type) + ';';
+        defaults += QByteArray(type) + "=kesmira-capture.desktop\n";
+    }
+    const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=Capture\n"
+                               "Exec=" + handler.toUtf8() + " %u\n"
+                               "MimeType=" + mimeList + "\n";
+
+    m_valid = writeFile(handler, script, true)
+              && writeFile(root + QStringLiteral("/data/applications/kesmira-capture.desktop"), desktop)
+              && writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults);
+
+    const QList<QPair<QByteArray, QByteArray>> environment = {
+        {"XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8()},
+        {"XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8()},
+        // A plain desktop, so xdg-open takes its generic path through mimeapps.list.
+        {"XDG_CURRENT_DESKTOP", {}}, {"DESKTOP_SESSION", {}}, {"KDE_FULL_SESSION", {}},
+        {"GNOME_DESKTOP_SESSION_ID", {}}, {"BROWSER", {}},
+    };
+    for (const auto &[name, value] : environment) {
+        m_savedEnvironment.append({name, qgetenv(name.constData())});
+        if (value.isEmpty())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+XdgHandler::~XdgHandler()
+{
+    for (const auto &[name, value] : m_savedEnvironment) {
+        if (value.isEmpty())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+QString XdgHandler::capturePath() const
+{
+    return m_home.path() + QStringLiteral("/captured");
+}
+
+QList<QByteArray> XdgHandler::targets() const
+{
+    QList<QPair<QDateTime, QByteArray>> found;
+    const QDir dir(capturePath());
+    for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(dir.filePath(sub + QStringLiteral("/target")));
+        if (file.open(QIODevice::ReadOnly))
+            found.append({QFileInfo(file).lastModified(), file.readAll()});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QByteArray> result;
+    for (const auto &entry : found)
+        result.append(entry.second);
+    return result;
+}
+
+QList<QByteArray> XdgHandler::waitForTargets(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QList<QByteArray> received = targets();
+    while (received.size() < count && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        received = targets();
+    }
+    return received;
+}
+
+void XdgHandler::clear()
+{
+    QDir(capturePath()).removeRecursively();
+    QDir().mkpath(capturePath());
+}

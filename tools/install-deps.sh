@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what Kesmira needs from Debian 12 packages.
+#   tools/install-deps.sh          build and run
+#   tools/install-deps.sh --tests  build, run and test
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    xdg-utils
+    # Substitutes for the fonts the windows ask for: a Song/Ming face for
+    # "宋体", WenQuanYi as the next CJK choice, Liberation Sans for "Arial".
+    fonts-arphic-uming fonts-wqy-zenhei fonts-liberation2
+)
+if [[ "${1:-}" == "--tests" ]]; then
+    packages+=(
+        xvfb xauth x11-utils xdotool   # a real X server and real input
+        locales file                   # the GBK locale test; xdg-open's file types
+        python3                        # the loopback HTTP server of the update tests
+        desktop-file-utils appstream   # validating the desktop entry and metadata
+        imagemagick                    # screenshots for the README
+    )
+fi
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    as_root=(sudo)
+fi
+"${as_root[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
