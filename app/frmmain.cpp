@@ -10,6 +10,7 @@
 #include "platform/controlevents.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
+#include "update/form2.h"
 
 #include <QMouseEvent>
 #include <QScreen>
@@ -28,6 +29,7 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     platform::onClick(ui->Label8, [] { catalog::openTarget(quickPlayTarget()); });
     connectCategoryBar();
     catalog::setHelpCommandRunner(help::runHelpCommand);
+    connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { Form2::showDialog(this); });
 
     if (QScreen *screen = this->screen())
         move(screen->geometry().center() - rect().center());

@@ -18,7 +18,7 @@ double outerWidth(const QWidget *window) { return window->frameGeometry().width(
 double outerHeight(const QWidget *window) { return window->frameGeometry().height(); }
 
 struct Placement {
-    std::optional<double> left, top, width, height;
+    std::optional<double> left = {}, top = {}, width = {}, height = {};
 };
 
 // Looks the control up by name afresh and sets only the given properties;

@@ -6,6 +6,7 @@
 #include "tests/support/xdghandler.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -39,6 +40,16 @@ private:
             return panel->mapTo(m_window.get(), QPoint(8, 245));  // gradient below the cast line
         }
         return centreOf(place.toLatin1().constData());
+    }
+
+    // Moves the real pointer, so the X server reports the motion the way it
+    // reports a user's, and waits until the window has seen it arrive.
+    void moveTo(const QString &place)
+    {
+        const QPoint target = m_window->mapToGlobal(placeOf(place));
+        QCursor::setPos(target);
+        QTRY_COMPARE(QCursor::pos(), target);
+        QTest::qWait(50);
     }
 
 private slots:
@@ -126,10 +137,10 @@ private slots:
         QFETCH(bool, label6);
         QFETCH(bool, label8);
         // Start from a known state: nothing underlined.
-        QTest::mouseMove(m_window.get(), placeOf(QStringLiteral("Image10")));
+        moveTo(QStringLiteral("Image10"));
         QVERIFY(!underlined("Label6") && !underlined("Label8"));
         for (const QString &place : path)
-            QTest::mouseMove(m_window.get(), placeOf(place));
+            moveTo(place);
         QCOMPARE(underlined("Label6"), label6);
         QCOMPARE(underlined("Label8"), label8);
     }

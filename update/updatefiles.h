@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The two files of the update check in the program folder: "Update01.txt",
+// fetched anew by every check, and the reference copy "BkUpdate01.txt",
+// which is only ever read. Both are GBK text.
+namespace update {
+
+inline constexpr char16_t kUpdateFileName[] = u"Update01.txt";
+inline constexpr char16_t kReferenceFileName[] = u"BkUpdate01.txt";
+// An update file above this size is first replaced by the reference copy.
+inline constexpr qint64 kResetThreshold = 250;
+
+// The folder path with one separator at its end ("/" stays "/").
+QString AddBackSlash(const QString &TPathName);
+
+// Size in bytes; a missing file counts as 0.
+qint64 fileSize(const QString &path);
+
+// Replaces the update file by a copy of the reference file when it is larger
+// than the threshold. Returns false when that copy was due and failed.
+bool resetUpdateFile(const QString &folder);
+
+// Replaces the update file with exactly these bytes: written beside it, then
+// renamed over it, so a failure leaves the old file whole.
+bool writeUpdateFile(const QString &folder, const QByteArray &bytes);
+
+// The lines of GBK text: a line ends at CR or at CR LF, the end not part of
+// the line; a last line without an end still counts.
+QStringList readGbkLines(const QByteArray &bytes);
+
+}  // namespace update
