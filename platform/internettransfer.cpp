@@ -55,10 +55,17 @@ InternetTransfer::Result InternetTransfer::openUrl(const QString &url)
     reply->deleteLater();
 
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
     if (timedOut) {
         result.outcome = Outcome::TimedOut;
-    } else if (tooLarge || body.size() > kMaxBodyBytes) {
+        return result;
+    }
+    if (tooLarge) {
+        result.outcome = Outcome::TooLarge;
+        return result;
+    }
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (body.size() > kMaxBodyBytes) {
         result.outcome = Outcome::TooLarge;
     } else if (reply->error() == QNetworkReply::HostNotFoundError) {
         result.outcome = Outcome::HostNotFound;
@@ -66,11 +73,11 @@ InternetTransfer::Result InternetTransfer::openUrl(const QString &url)
         result.outcome = Outcome::ConnectionRefused;
     } else if (result.httpStatus != 0 && (result.httpStatus < 200 || result.httpStatus > 299)) {
         result.outcome = Outcome::HttpError;
+    } else if (announced.isValid() && announced.toLongLong() != body.size()) {
+        // Closed before the announced length arrived.
+        result.outcome = Outcome::Truncated;
     } else if (reply->error() != QNetworkReply::NoError || result.httpStatus == 0) {
         result.outcome = Outcome::ConnectionFailed;
-    } else if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-               length.isValid() && length.toLongLong() != body.size()) {
-        result.outcome = Outcome::Truncated;
     } else {
         result.outcome = Outcome::Ok;
         result.body = body;
