@@ -20,7 +20,7 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     ui->setupUi(this);
     setFixedSize(514, 370);
     setMouseTracking(true);
-    prepareFrame();
+    connectTitleHandlers();
 
     platform::onMouseMove(ui->Image10, [this] { underlineLinks(false, false); });
     platform::onMouseMove(ui->Label6, [this] { underlineLinks(true, false); });

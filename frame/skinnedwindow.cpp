@@ -2,7 +2,6 @@
 
 #include "frame/module01.h"
 #include "platform/controlevents.h"
-#include "platform/fonts.h"
 
 #include <QCoreApplication>
 
@@ -11,10 +10,8 @@ SkinnedWindow::SkinnedWindow(QWidget *parent)
 {
 }
 
-void SkinnedWindow::prepareFrame()
+void SkinnedWindow::connectTitleHandlers()
 {
-    if (auto *title = findChild<QWidget *>(QStringLiteral("lblTitle")))
-        title->setFont(platform::titleFont());
     for (const char *name : {"lblTitle", "imgTitleLeft", "imgTitleMain", "imgTitleRight"}) {
         if (auto *control = findChild<QWidget *>(QLatin1String(name)))
             platform::onMousePress(control, [this] { Module01::DragWindow(this); });

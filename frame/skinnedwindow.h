@@ -12,9 +12,8 @@ public:
     explicit SkinnedWindow(QWidget *parent = nullptr);
 
 protected:
-    // Call after the layout is built. Gives the title label its font, and
-    // connects the title: a press of any mouse button on the title drags the
-    // window, the minimise glyph minimises it, the close glyph closes it and
-    // ends the program. The help glyph does nothing.
-    void prepareFrame();
+    // Call after the layout is built: a press of any mouse button on the
+    // title drags the window, the minimise glyph minimises it, the close glyph
+    // closes it and ends the program. The help glyph does nothing.
+    void connectTitleHandlers();
 };

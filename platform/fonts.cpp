@@ -22,12 +22,4 @@ QFont defaultFont()
     return QFont(QStringLiteral("宋体"), 9);
 }
 
-QFont titleFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return font;
-}
-
 }  // namespace platform

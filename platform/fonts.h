@@ -12,7 +12,4 @@ void installFontSubstitutes();
 // "宋体" 9 pt regular: the default font of every window and control.
 QFont defaultFont();
 
-// "Arial" 9.75 pt bold: the title labels.
-QFont titleFont();
-
 }  // namespace platform

@@ -57,7 +57,7 @@ private slots:
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
         QVERIFY(m_program.waitForStarted());
-        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version2.47.1"));
+        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version2.47.1"), m_program.processId());
         QVERIFY(m_window != 0);
     }
 

@@ -75,7 +75,7 @@ Form2::Form2(QWidget *mainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     setFixedSize(283, 235);
-    prepareFrame();
+    connectTitleHandlers();
     connect(ui->Command1, &QPushButton::clicked, this, &Form2::checkForUpdate);
     connect(ui->Command3, &QPushButton::clicked, this, &QWidget::close);
     // Centred on the main window it was opened from.

@@ -23,14 +23,16 @@ QByteArray property(quint64 window, const QString &name)
     return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), name}).trimmed();
 }
 
-quint64 findWindowByTitle(const QString &title, int timeoutMs)
+quint64 findWindowByTitle(const QString &title, qint64 pid, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     const QString pattern = QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
     do {
-        const QByteArray out = run(QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), pattern});
+        QStringList arguments = {QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+        if (pid != 0)
+            arguments << QStringLiteral("--all") << QStringLiteral("--pid") << QString::number(pid);
+        arguments << QStringLiteral("--name") << pattern;
+        const QByteArray out = run(QStringLiteral("xdotool"), arguments);
         const QList<QByteArray> ids = out.split('\n');
         if (!ids.isEmpty() && !ids.first().trimmed().isEmpty())
             return ids.first().trimmed().toULongLong();

@@ -12,7 +12,8 @@ QByteArray run(const QString &program, const QStringList &arguments, int timeout
 // A property as xprop prints it, e.g. "_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE".
 QByteArray property(quint64 window, const QString &name);
 
-// The first top-level window whose title matches exactly, or 0.
-quint64 findWindowByTitle(const QString &title, int timeoutMs = 10000);
+// The first top-level window whose title matches exactly, or 0; with a
+// process id, only that process's windows count.
+quint64 findWindowByTitle(const QString &title, qint64 pid = 0, int timeoutMs = 10000);
 
 }  // namespace x11

@@ -1,0 +1,292 @@
+// An installation into a scratch prefix, checked the way a desktop uses it:
+// the program folder, the bin/ link, icons, desktop entry and AppStream
+// metadata, and the installed program started from an unrelated directory.
+
+#include "catalog/catalog.h"
+#include "tests/support/x11.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kAppId = QStringLiteral("example.kesmira.Kesmira");
+const QString kWindowTitle = QStringLiteral("Kesmira - Version2.47.1");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The cmake that configured the build, so the test installs with the same one.
+QString cmakeOfBuild()
+{
+    const QByteArray cache = readAll(QStringLiteral(KESMIRA_BUILD_DIR "/CMakeCache.txt"));
+    for (const QByteArray &line : cache.split('\n')) {
+        if (line.startsWith("CMAKE_COMMAND:INTERNAL="))
+            return QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1).trimmed());
+    }
+    return QStringLiteral("cmake");
+}
+
+struct Run {
+    bool started = false;
+    int exitCode = -1;
+    QString output;  // standard output and error together
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DESTDIR"));  // the prefix alone decides where files land
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Run result;
+    result.started = process.waitForStarted();
+    if (!result.started)
+        return result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.output = QString::fromLocal8Bit(process.readAll());
+    return result;
+}
+
+}  // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_prefix;
+    QHash<QString, QString> m_desktopEntry;
+    QProcess m_program;
+
+    QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+    QString installedFolder() const { return installed(QStringLiteral("lib/kesmira")); }
+
+    // Paths of the files a process has open.
+    static QSet<QString> openFiles(qint64 pid)
+    {
+        QSet<QString> files;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            files.insert(QFile::symLinkTarget(fds.filePath(fd)));
+        return files;
+    }
+
+    // The visible window with the main window's title that belongs to `pid`,
+    // so a copy started by another test is never mistaken for this one.
+    static quint64 findWindowOf(qint64 pid, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        do {
+            const QByteArray out = x11::run(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                 QLatin1Char('^') + QRegularExpression::escape(kWindowTitle) + QLatin1Char('$')});
+            const QByteArray first = out.split('\n').first().trimmed();
+            if (!first.isEmpty())
+                return first.toULongLong();
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        return 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_prefix.isValid());
+        const Run install = run(cmakeOfBuild(), {QStringLiteral("--install"), QStringLiteral(KESMIRA_BUILD_DIR),
+                                                 QStringLiteral("--prefix"), m_prefix.path()});
+        QVERIFY2(install.started, "cmake did not start");
+        QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+
+        const QByteArray desktop = readAll(installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId)));
+        QVERIFY2(!desktop.isEmpty(), "no desktop entry installed under the application id");
+        bool inEntryGroup = false;
+        for (const QByteArray &rawLine : desktop.split('\n')) {
+            const QString line = QString::fromUtf8(rawLine).trimmed();
+            if (line.startsWith(QLatin1Char('[')))
+                inEntryGroup = line == QLatin1String("[Desktop Entry]");
+            else if (inEntryGroup && line.contains(QLatin1Char('=')))
+                m_desktopEntry.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+
+    // Every file laid out beside the built program, installed unchanged.
+    void programFolder_data()
+    {
+        QTest::addColumn<QString>("relative");
+        const QDir source(QStringLiteral(KESMIRA_SOURCE_DIR "/assets/program-folder"));
+        QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = source.relativeFilePath(it.next());
+            QTest::newRow(qPrintable(relative)) << relative;
+        }
+    }
+
+    void programFolder()
+    {
+        QFETCH(QString, relative);
+        const QString path = QDir(installedFolder()).filePath(relative);
+        QVERIFY2(QFileInfo(path).isFile(), qPrintable(path + QStringLiteral(" is missing")));
+        QCOMPARE(readAll(path), readAll(QStringLiteral(KESMIRA_SOURCE_DIR "/assets/program-folder/") + relative));
+    }
+
+    // What the program opens from its folder: the animated banners and every
+    // playlist the catalog points at.
+    void filesTheProgramReads()
+    {
+        QStringList needed{QStringLiteral("/new1.gif"), QStringLiteral("/films.gif")};
+        QSet<QString> playlists;
+        std::function<void(const catalog::Entry &)> collect = [&](const catalog::Entry &entry) {
+            if (entry.action == catalog::ActionKind::Playlist)
+                playlists.insert(entry.target);
+            for (const catalog::Entry &child : entry.children)
+                collect(child);
+        };
+        for (const catalog::Carrier &carrier : catalog::Catalog::builtIn().carriers()) {
+            for (const catalog::Entry &menu : carrier.menus)
+                collect(menu);
+        }
+        QCOMPARE(playlists.size(), 21);
+        needed += playlists.values();
+        for (const QString &relative : std::as_const(needed)) {
+            QVERIFY2(QFileInfo(installedFolder() + relative).isFile(),
+                     qPrintable(relative + QStringLiteral(" is not in the installed program folder")));
+        }
+    }
+
+    void executableAndLink()
+    {
+        const QFileInfo executable(installedFolder() + QStringLiteral("/kesmira"));
+        QVERIFY(executable.isFile());
+        QVERIFY(executable.isExecutable());
+
+        // Only a symbolic link makes the program look in lib/kesmira for its
+        // files; a relative one also survives staging under DESTDIR.
+        const QFileInfo link(installed(QStringLiteral("bin/kesmira")));
+        QVERIFY2(link.isSymLink(), "bin/kesmira is not a symbolic link");
+        char target[4096] = {};
+        QVERIFY(::readlink(QFile::encodeName(link.filePath()).constData(), target, sizeof target - 1) > 0);
+        QVERIFY2(QFileInfo(QFile::decodeName(target)).isRelative(), target);
+        QCOMPARE(link.canonicalFilePath(), executable.canonicalFilePath());
+
+        // The desktop entry's command is the name of that link.
+        QCOMPARE(m_desktopEntry.value(QStringLiteral("Exec")), link.fileName());
+    }
+
+    void icons_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {16, 32, 48, 64, 128, 256})
+            QTest::addRow("%dx%d", size, size) << size;
+    }
+
+    // The theme icon the desktop entry names, at each size.
+    void icons()
+    {
+        QFETCH(int, size);
+        const QString name = m_desktopEntry.value(QStringLiteral("Icon"));
+        QCOMPARE(name, kAppId);
+        const QString path = installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name));
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path + QStringLiteral(" is missing or unreadable")));
+        QCOMPARE(image.size(), QSize(size, size));
+    }
+
+    void validators_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("desktop entry")
+            << QStringLiteral("desktop-file-validate")
+            << QStringList{installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId))};
+        QTest::newRow("metainfo")
+            << QStringLiteral("appstreamcli")
+            << QStringList{QStringLiteral("validate"), QStringLiteral("--no-net"),
+                           installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId))};
+        // The tree check also finds the desktop entry the metadata launches.
+        QTest::newRow("installed tree")
+            << QStringLiteral("appstreamcli")
+            << QStringList{QStringLiteral("validate-tree"), QStringLiteral("--no-net"), m_prefix.path()};
+    }
+
+    void validators()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        const Run check = run(program, arguments);
+        QVERIFY2(check.started, qPrintable(program + QStringLiteral(" is not installed (tools/install-deps.sh --tests)")));
+        qInfo().noquote() << check.output.trimmed();
+        QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+    }
+
+    // Started through bin/ from "/", the program still finds its folder and
+    // its window carries the class the desktop entry announces.
+    void runsFromAnyDirectory()
+    {
+        m_program.setWorkingDirectory(QStringLiteral("/"));
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(installed(QStringLiteral("bin/kesmira")), {});
+        QVERIFY(m_program.waitForStarted());
+        const qint64 pid = m_program.processId();
+
+        const quint64 window = findWindowOf(pid, 15000);
+        QVERIFY2(window != 0, "the installed program showed no main window");
+        QTest::qWait(1000);
+        QCOMPARE(m_program.state(), QProcess::Running);
+
+        // The banners stay open while they play; a program looking in the
+        // wrong folder would have nothing open there.
+        const QSet<QString> open = openFiles(pid);
+        for (const char *banner : {"new1.gif", "films.gif"}) {
+            const QString path = QFileInfo(installedFolder() + QLatin1Char('/') + QLatin1String(banner)).canonicalFilePath();
+            QVERIFY2(open.contains(path), qPrintable(path + QStringLiteral(" is not open")));
+        }
+
+        // Desktops match StartupWMClass against either half of WM_CLASS
+        // (instance, class); without a match the running window gets no icon.
+        const QString property = QString::fromUtf8(x11::property(window, QStringLiteral("WM_CLASS")));
+        QStringList halves;
+        for (const QRegularExpressionMatch &match : QRegularExpression(QStringLiteral("\"([^\"]*)\"")).globalMatch(property))
+            halves << match.captured(1);
+        QVERIFY2(halves.contains(m_desktopEntry.value(QStringLiteral("StartupWMClass"))), qPrintable(property));
+
+        m_program.kill();
+        QVERIFY(m_program.waitForFinished());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
