@@ -148,11 +148,13 @@ private slots:
     {
         QTest::addColumn<QString>("relative");
         const QDir source(QStringLiteral(KESMIRA_SOURCE_DIR "/assets/program-folder"));
+        QStringList files;
         QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString relative = source.relativeFilePath(it.next());
+        while (it.hasNext())
+            files << source.relativeFilePath(it.next());
+        files.sort();
+        for (const QString &relative : std::as_const(files))
             QTest::newRow(qPrintable(relative)) << relative;
-        }
     }
 
     void programFolder()
@@ -270,8 +272,9 @@ private slots:
         // The banners stay open while they play; a program looking in the
         // wrong folder would have nothing open there.
         const QSet<QString> open = openFiles(pid);
+        const QDir folder(QFileInfo(installedFolder()).canonicalFilePath());
         for (const char *banner : {"new1.gif", "films.gif"}) {
-            const QString path = QFileInfo(installedFolder() + QLatin1Char('/') + QLatin1String(banner)).canonicalFilePath();
+            const QString path = folder.filePath(QLatin1String(banner));
             QVERIFY2(open.contains(path), qPrintable(path + QStringLiteral(" is not open")));
         }
 

@@ -1,0 +1,51 @@
+# Installation: a program folder holding the executable and every file it
+# reads beside it, a bin/ link into that folder, and what a desktop needs to
+# list the program (desktop entry, hicolor icons, AppStream metadata).
+#
+#   cmake --install build --prefix ~/.local     for one user
+#   sudo cmake --install build                  system-wide, under /usr/local
+
+include(GNUInstallDirs)
+
+set(KESMIRA_APP_ID "example.kesmira.Kesmira")
+set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
+    "Program folder (relative to the prefix): the executable and the files it reads")
+
+install(TARGETS kesmira RUNTIME DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
+
+# The whole tree, so files added to it later (the update files) come along.
+install(DIRECTORY ${KESMIRA_PROGRAM_FOLDER_SOURCE}/
+        DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
+
+# The program finds its folder from the resolved path of its executable, so
+# bin/kesmira must be a symbolic link (a copy or wrapper would look in bin/).
+# A relative link keeps the tree movable and works under DESTDIR. Computed at
+# install time because --prefix may differ from the configured prefix.
+install(CODE "
+    set(_kesmira_bindir \"${CMAKE_INSTALL_BINDIR}\")
+    set(_kesmira_programdir \"${KESMIRA_INSTALL_PROGRAMDIR}\")
+    foreach(_kesmira_var _kesmira_bindir _kesmira_programdir)
+        if(NOT IS_ABSOLUTE \"\${\${_kesmira_var}}\")
+            set(\${_kesmira_var} \"\${CMAKE_INSTALL_PREFIX}/\${\${_kesmira_var}}\")
+        endif()
+    endforeach()
+    file(RELATIVE_PATH _kesmira_target \"\${_kesmira_bindir}\" \"\${_kesmira_programdir}/kesmira\")
+    set(_kesmira_link \"\$ENV{DESTDIR}\${_kesmira_bindir}/kesmira\")
+    message(STATUS \"Installing: \${_kesmira_link} -> \${_kesmira_target}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${_kesmira_bindir}\")
+    file(REMOVE \"\${_kesmira_link}\")
+    file(CREATE_LINK \"\${_kesmira_target}\" \"\${_kesmira_link}\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kesmira_link}\")
+")
+
+install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The window icon's artwork at the theme's usual sizes.
+foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/kesmira-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${KESMIRA_APP_ID}.png)
+endforeach()
