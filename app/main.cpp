@@ -7,6 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     // No application display name: Qt would append it to every window title.
+    // The desktop file name lets Wayland desktops match the window to its entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kesmira.Kesmira"));
     platform::installFontSubstitutes();
 
     FrmMain frmMain;

@@ -2,7 +2,8 @@
 """A loopback HTTP server for the update check tests.
 
 Each request is answered as the plan file says at that moment, so a test can
-change the answer between checks. The plan is JSON:
+change the answer between checks. Listens on the port given after the plan
+file, or on any free port. The plan is JSON:
   {"status": 200, "body_hex": "...", "content_length": null, "delay": 0,
    "close_early": false}
 content_length overrides the announced length; close_early drops the
@@ -58,7 +59,8 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 def main():
     plan_path = sys.argv[1]
-    server = Server(("127.0.0.1", 0), Handler)
+    port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    server = Server(("127.0.0.1", port), Handler)
     server.plan_path = plan_path
     print(server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -1,0 +1,382 @@
+#include "app/frmmain.h"
+#include "buildsettings.h"
+#include "catalog/catalog.h"
+#include "tests/support/x11.h"
+#include "tests/support/xdghandler.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+// The built program itself, started as a user starts it and driven with real
+// input through the X test extension.
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    XdgHandler m_handler;
+    QProcess m_program;
+    quint64 m_window = 0;
+
+    static void xdotool(const QStringList &arguments) { x11::run(QStringLiteral("xdotool"), arguments); }
+
+    static QRect geometryOf(quint64 window)
+    {
+        const QByteArray out = x11::run(QStringLiteral("xdotool"),
+                                        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                         QString::number(window)});
+        QRect rect;
+        for (const QByteArray &line : out.split('\n')) {
+            const auto pair = line.split('=');
+            if (pair.size() != 2)
+                continue;
+            const int value = pair[1].toInt();
+            if (pair[0] == "X") rect.moveLeft(value);
+            if (pair[0] == "Y") rect.moveTop(value);
+            if (pair[0] == "WIDTH") rect.setWidth(value);
+            if (pair[0] == "HEIGHT") rect.setHeight(value);
+        }
+        return rect;
+    }
+    QRect geometry() const { return geometryOf(m_window); }
+
+    // Visible windows of the program other than the main window, newest last.
+    QList<quint64> otherWindows() const
+    {
+        QList<quint64> windows;
+        const QByteArray out = x11::run(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--all"),
+                                         QStringLiteral("--pid"), QString::number(m_program.processId()),
+                                         QStringLiteral("--name"), QStringLiteral(".*")});
+        for (const QByteArray &id : out.split('\n'))
+            if (!id.trimmed().isEmpty() && id.trimmed().toULongLong() != m_window)
+                windows.append(id.trimmed().toULongLong());
+        return windows;
+    }
+
+    // Waits for a window of the program other than the main window.
+    quint64 waitForOtherWindow(int timeoutMs = 5000) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            const QList<quint64> windows = otherWindows();
+            if (!windows.isEmpty())
+                return windows.last();
+            QThread::msleep(30);
+        }
+        return 0;
+    }
+
+    void waitUntilOnlyMainWindow() const
+    {
+        QDeadlineTimer deadline(5000);
+        while (!otherWindows().isEmpty() && !deadline.hasExpired())
+            QThread::msleep(30);
+    }
+
+    void moveTo(QPoint global) const
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    }
+    void clickAt(QPoint local, int button = 1) const
+    {
+        moveTo(geometry().topLeft() + local);
+        xdotool({QStringLiteral("click"), QString::number(button)});
+    }
+    static void keys(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            xdotool({QStringLiteral("key"), name});
+            QThread::msleep(60);
+        }
+    }
+
+    // Category buttons, left to right: name, left edge, width.
+    struct Button {
+        const char *caption;
+        int left, width;
+    };
+    static QList<Button> buttons()
+    {
+        return {{"网络电视", 16, 57}, {"华语影视", 73, 57}, {"欧美大片", 130, 57}, {"日韩电影", 187, 57}, {"动画片", 244, 49},
+                {"连续剧", 293, 49}, {"其他电影", 342, 57}, {"免费观看", 399, 57}, {"帮助", 456, 41}};
+    }
+    static Button button(const char *caption)
+    {
+        for (const Button &b : buttons())
+            if (qstrcmp(b.caption, caption) == 0)
+                return b;
+        return {};
+    }
+    // Clicks the category button and returns its menu's window.
+    quint64 dropDown(const char *caption) const
+    {
+        const Button b = button(caption);
+        clickAt(QPoint(b.left + b.width / 2, 46));
+        return waitForOtherWindow();
+    }
+
+    static QByteArray expectedTarget(const char *entry)
+    {
+        const catalog::Entry *found = catalog::Catalog::builtIn().find(QLatin1String(entry));
+        if (!found)
+            return "<no such entry>";
+        if (found->action == catalog::ActionKind::Playlist)
+            return (QStringLiteral(KESMIRA_BUILD_DIR) + found->target).toUtf8();
+        return found->target.toUtf8();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_handler.isValid());
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
+        QVERIFY(m_program.waitForStarted());
+        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version2.47.1"), m_program.processId());
+        QVERIFY(m_window != 0);
+        QThread::msleep(300);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished();
+        }
+    }
+
+    void init()
+    {
+        m_handler.clear();
+        waitUntilOnlyMainWindow();
+    }
+
+    void windowAsShown()
+    {
+        QCOMPARE(geometry().size(), QSize(514, 370));
+        QVERIFY(x11::property(m_window, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"));
+        QCOMPARE(x11::property(m_window, QStringLiteral("_NET_WM_NAME")),
+                 QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Kesmira - Version2.47.1\""));
+    }
+
+    void menusDropBelowTheirButtons_data()
+    {
+        QTest::addColumn<QString>("caption");
+        for (const Button &b : buttons())
+            QTest::newRow(b.caption) << QString::fromUtf8(b.caption);
+    }
+
+    void menusDropBelowTheirButtons()
+    {
+        QFETCH(QString, caption);
+        const QByteArray name = caption.toUtf8();
+        const quint64 menu = dropDown(name.constData());
+        QVERIFY(menu);
+        QCOMPARE(geometryOf(menu).topLeft(), geometry().topLeft() + QPoint(button(name.constData()).left, 57));
+        keys({QStringLiteral("Escape")});
+    }
+
+    void quickPlayLink()
+    {
+        clickAt(QPoint(26 + 200 + 10, 66 + 219 + 8));  // on "高速播放(1)"
+        QCOMPARE(m_handler.waitForTargets(1).value(0), FrmMain::quickPlayTarget().toUtf8());
+    }
+
+    // Walking the menus with the mouse: point at a title, then click an
+    // entry of the submenu that opens beside it.
+    void chooseByMouse()
+    {
+        const quint64 menu = dropDown("网络电视");
+        QVERIFY(menu);
+        const QRect first = geometryOf(menu);
+        moveTo(first.topLeft() + QPoint(30, 12));  // "收费网络电视台"
+        QDeadlineTimer deadline(5000);
+        quint64 submenu = 0;
+        while (!submenu && !deadline.hasExpired()) {
+            for (quint64 id : otherWindows())
+                if (id != menu)
+                    submenu = id;
+            QThread::msleep(30);
+        }
+        QVERIFY(submenu);
+        const QRect second = geometryOf(submenu);
+        moveTo(second.topLeft() + QPoint(30, 12));  // "ChannelV"
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("nettvtv1")});
+    }
+
+    void chooseByKeyboard_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("entry");
+        const auto row = [](const char *tag, const char *caption, QStringList keys, const char *entry) {
+            QTest::newRow(tag) << QString::fromUtf8(caption) << keys << QString::fromLatin1(entry);
+        };
+        row("rtsp", "欧美大片", {"Down", "Right", "Return"}, "movi213a");
+        row("mms", "华语影视", {"Down", "Down", "Down", "Down", "Return"}, "movi104");
+        row("mmst", "网络电视", QStringList{"Down", "Right"} + QStringList(13, QStringLiteral("Down")) + QStringList{"Return"}, "nettvtv14");
+        row("playlist", "免费观看", {"Down", "Down", "Return"}, "oumei001");
+        row("http", "帮助", {"Down", "Right", "Return"}, "Realplayer8");
+        row("mailto", "帮助", {"Down", "Down", "Down", "Down", "Right", "Down", "Return"}, "wentibaogao02");
+        row("credentials", "日韩电影", {"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}, "movi305a");
+    }
+
+    // Walking the menus with the keyboard and choosing with Return.
+    void chooseByKeyboard()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, entry);
+        const QByteArray name = caption.toUtf8();
+        QVERIFY(dropDown(name.constData()));
+        TestEndToEnd::keys(keys);
+        QByteArray expected = expectedTarget(entry.toLatin1().constData());
+        if (entry == QLatin1String("Realplayer8"))
+            expected = "http://" KESMIRA_REALONE_HOST "/soft/RealOnePlayer.exe";
+        if (entry == QLatin1String("wentibaogao02"))
+            expected = "mailto:" KESMIRA_REPORT_ADDRESS;
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expected});
+    }
+
+    void aboutBox()
+    {
+        QVERIFY(dropDown("帮助"));
+        keys(QStringList(6, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
+        const quint64 box = x11::findWindowByTitle(QStringLiteral("KesmiraV2.47.1"), m_program.processId());
+        QVERIFY(box);
+        keys({QStringLiteral("Return")});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+    }
+
+    // The update dialog shuts the main window out, checks against the
+    // loopback server the test build points at, and closes with "退出".
+    void updateDialog()
+    {
+        const QString host = QStringLiteral(KESMIRA_UPDATE_HOST);
+        if (!host.startsWith(QLatin1String("127.0.0.1:")))
+            QSKIP("the build's update host is not on loopback; tools/test.sh builds with one");
+        QTemporaryDir serverDir;
+        const QString planPath = serverDir.filePath(QStringLiteral("plan.json"));
+        QFile reference(QStringLiteral(KESMIRA_BUILD_DIR "/BkUpdate01.txt"));
+        QVERIFY(reference.open(QIODevice::ReadOnly));
+        const QByteArray newer = reference.readAll() + "V2.48\r\n";
+        {
+            QFile plan(planPath);
+            QVERIFY(plan.open(QIODevice::WriteOnly));
+            plan.write(QJsonDocument(QJsonObject{{"status", 200}, {"body_hex", QString::fromLatin1(newer.toHex())}}).toJson());
+        }
+        QProcess server;
+        server.start(QStringLiteral("python3"), {QStringLiteral(KESMIRA_SOURCE_DIR "/tests/support/updateserver.py"),
+                                                 planPath, host.section(QLatin1Char(':'), 1)});
+        QVERIFY(server.waitForReadyRead(10000));
+        auto stopServer = qScopeGuard([&] { server.closeWriteChannel(); server.waitForFinished(3000); });
+
+        QFile updateFile(QStringLiteral(KESMIRA_BUILD_DIR "/Update01.txt"));
+        QVERIFY(updateFile.open(QIODevice::ReadOnly));
+        const QByteArray updateBefore = updateFile.readAll();
+        updateFile.close();
+        auto restoreUpdateFile = qScopeGuard([&] {
+            if (updateFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                updateFile.write(updateBefore);
+        });
+
+        clickAt(QPoint(356 + 28, 264 + 20));
+        const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
+        QVERIFY(dialog);
+        QThread::msleep(300);
+
+        // The main window takes no clicks while the dialog is loaded.
+        clickAt(QPoint(130 + 28, 46));
+        QThread::msleep(500);
+        QCOMPARE(otherWindows(), QList<quint64>{dialog});
+
+        const QPoint dialogAt = geometryOf(dialog).topLeft();
+        moveTo(dialogAt + QPoint(16 + 36, 192 + 12));  // "检查更新"
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        const quint64 box = x11::findWindowByTitle(QStringLiteral("检查更新"), m_program.processId());
+        QVERIFY(box);
+        keys({QStringLiteral("Return")});
+        QDeadlineTimer deadline(5000);
+        while (otherWindows().size() > 1 && !deadline.hasExpired())
+            QThread::msleep(30);
+        QVERIFY(updateFile.open(QIODevice::ReadOnly));
+        QCOMPARE(updateFile.readAll(), newer);
+        updateFile.close();
+
+        moveTo(dialogAt + QPoint(176 + 36, 192 + 12));  // "退出"
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+        QCOMPARE(m_program.state(), QProcess::Running);
+
+        // The main window answers again.
+        QVERIFY(dropDown("欧美大片"));
+        keys({QStringLiteral("Escape")});
+    }
+
+    void dragByTitle_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QPoint>("grip");
+        QTest::newRow("left button on the title text") << 1 << QPoint(40, 14);
+        QTest::newRow("right button on the title bar") << 3 << QPoint(300, 14);
+        QTest::newRow("middle button on the title corner") << 2 << QPoint(5, 20);
+    }
+
+    // Any mouse button on the title moves the window with the mouse.
+    void dragByTitle()
+    {
+        QFETCH(int, button);
+        QFETCH(QPoint, grip);
+        const QRect before = geometry();
+        const QPoint start = before.topLeft() + grip;
+        const QPoint delta(37, 23);
+        moveTo(start);
+        xdotool({QStringLiteral("mousedown"), QString::number(button)});
+        for (int step = 1; step <= 4; ++step) {
+            moveTo(start + delta * step / 4);
+            QThread::msleep(30);
+        }
+        xdotool({QStringLiteral("mouseup"), QString::number(button)});
+        QDeadlineTimer deadline(3000);
+        while (geometry().topLeft() != before.topLeft() + delta && !deadline.hasExpired())
+            QThread::msleep(20);
+        QCOMPARE(geometry().topLeft(), before.topLeft() + delta);
+    }
+
+    // Edge pictures do not drag, and the help glyph does nothing.
+    void noDragElsewhere()
+    {
+        const QRect before = geometry();
+        const QPoint start = before.topLeft() + QPoint(8, 200);  // left edge picture
+        moveTo(start);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        moveTo(start + QPoint(30, 30));
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        clickAt(QPoint(458 + 6, 8 + 6));  // help glyph
+        QThread::msleep(300);
+        QCOMPARE(geometry().topLeft(), before.topLeft());
+        QCOMPARE(m_program.state(), QProcess::Running);
+        QVERIFY(otherWindows().isEmpty());
+    }
+
+    // The close glyph ends the program at once, with success.
+    void closeGlyphEndsTheProgram()
+    {
+        clickAt(QPoint(492 + 6, 8 + 6));
+        QVERIFY(m_program.waitForFinished(10000));
+        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
