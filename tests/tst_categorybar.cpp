@@ -263,6 +263,26 @@ private slots:
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expected.toUtf8()});
     }
 
+    // The pnm and http addresses sit only under hidden entries, out of the
+    // user's reach; their actions still carry the exact string.
+    void hiddenEntriesKeepTheirTargets_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("pnm") << "mulaiyiIII0a";
+        QTest::newRow("http") << "lianxuf30137";
+    }
+    void hiddenEntriesKeepTheirTargets()
+    {
+        QFETCH(QString, entry);
+        const catalog::Entry *data = catalog::Catalog::builtIn().find(entry);
+        QVERIFY(data);
+        QCOMPARE(data->target.section(QLatin1Char(':'), 0, 0), QString::fromLatin1(QTest::currentDataTag()));
+        catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(
+            entry.startsWith(QLatin1String("lianxu")) ? QStringLiteral("Form3") : QStringLiteral("Form1"));
+        carrier->findChild<QAction *>(entry)->trigger();
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{data->target.toUtf8()});
+    }
+
     // Equal captions in one menu are separate entries with separate targets.
     void equalCaptionsKeepTheirOwnActions()
     {
