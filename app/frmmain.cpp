@@ -67,6 +67,8 @@ void FrmMain::connectCategoryBar()
         connect(button, &QAbstractButton::clicked, this, [this, button, category] {
             // The carrier comes into being, with all its menus, on first use.
             catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(QLatin1String(category.carrier));
+            if (!carrier)
+                return;
             // The first pixel below the button's lower-left corner.
             const QPoint below(button->x(), button->y() + button->height());
             carrier->popUp(QLatin1String(category.menu), this, below);
