@@ -87,12 +87,14 @@ InternetTransfer::Result InternetTransfer::openUrl(const QString &url)
 
 void InternetTransfer::cancel()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->abort();
-    reply->deleteLater();
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->abort();
+        reply->deleteLater();
+    }
+    // No connection is kept open for a later check.
+    m_network->clearConnectionCache();
 }
 
 }  // namespace platform

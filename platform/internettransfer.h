@@ -47,7 +47,7 @@ public:
     Result openUrl(const QString &url);
 
     bool stillExecuting() const { return m_reply != nullptr; }
-    // Ends the current request and its connection.
+    // Ends the current request and closes every connection still open.
     void cancel();
 
 private:
