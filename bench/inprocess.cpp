@@ -1,0 +1,323 @@
+// In-process benchmarks (Google Benchmark) of what a user waits for inside a
+// running launcher: a category menu popping up and a target being opened.
+//
+// The main window is shown and settled first, as it is when a user clicks.
+// A pop-up is timed from the start of the button's work (creating the carrier,
+// for a first pop-up) until the menu has painted on the X server's expose,
+// i.e. until the user can see it.
+//
+// FirstPopUp/* can only run once per process (the carrier and every font and
+// style cache are created then): run each in a fresh process, as bench/run.sh
+// does, and take the median over processes.
+
+#include "app/frmmain.h"
+#include "catalog/menucarrier.h"
+#include "catalog/opentarget.h"
+#include "platform/fonts.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+FrmMain *g_window = nullptr;
+QTemporaryDir *g_xdgHome = nullptr;
+
+// Processes events for `ms` milliseconds.
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// Where the category button pops its menu up: the first pixel below the
+// button's lower-left corner, in global coordinates.
+QPoint popUpPosition(const char *menuName)
+{
+    for (const FrmMain::CategoryMenu &category : FrmMain::categoryMenus()) {
+        if (qstrcmp(category.menu, menuName) == 0) {
+            if (auto *button = g_window->findChild<QWidget *>(QLatin1String(category.button)))
+                return g_window->mapToGlobal(QPoint(button->x(), button->y() + button->height()));
+        }
+    }
+    return g_window->mapToGlobal(QPoint(0, g_window->height()));
+}
+
+struct PopUpTimes {
+    Clock::time_point popupReturned;
+    Clock::time_point painted;
+    bool ok = false;
+};
+
+// Pops the menu up and processes events until its first paint has been done
+// (painting waits for the server's Expose) and flushed.
+PopUpTimes popUpUntilPainted(QMenu *menu, QPoint position)
+{
+    PaintWatch watch;
+    menu->installEventFilter(&watch);
+    PopUpTimes times;
+    menu->popup(position);
+    times.popupReturned = Clock::now();
+    QDeadlineTimer deadline(5000);
+    while (!watch.painted && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    times.painted = Clock::now();
+    times.ok = watch.painted;
+    menu->removeEventFilter(&watch);
+    return times;
+}
+
+void hideMenu(QMenu *menu)
+{
+    menu->hide();
+    settle(20);
+}
+
+// -- The first pop-up: carrier creation with all its menus, popup, paint ------
+
+void FirstPopUp(benchmark::State &state, const char *carrierName, const char *menuName)
+{
+    const QString carrier = QLatin1String(carrierName);
+    const QPoint position = popUpPosition(menuName);
+    for (auto _ : state) {
+        if (catalog::MenuCarrier::existing(carrier) != nullptr) {
+            state.SkipWithError("the carrier exists already: run each first pop-up in a fresh process");
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(carrier);
+        QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
+        const Clock::time_point created = Clock::now();
+        if (!menu) {
+            state.SkipWithError("no such carrier or menu");
+            break;
+        }
+        const PopUpTimes times = popUpUntilPainted(menu, position);
+        if (!times.ok) {
+            state.SkipWithError("the menu did not paint within 5 s");
+            break;
+        }
+        state.SetIterationTime(seconds(times.painted - start));
+        state.counters["create_ms"] = millis(created - start);
+        state.counters["popup_call_ms"] = millis(times.popupReturned - created);
+        state.counters["until_painted_ms"] = millis(times.painted - times.popupReturned);
+        state.counters["entries"] = double(menu->actions().size());
+        hideMenu(menu);
+    }
+}
+BENCHMARK_CAPTURE(FirstPopUp, Form1/huayumovie, "Form1", "huayumovie")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// -- A repeated pop-up of a menu already shown once ---------------------------
+
+void RepeatedPopUp(benchmark::State &state, const char *carrierName, const char *menuName)
+{
+    catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(QLatin1String(carrierName));
+    QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
+    if (!menu) {
+        state.SkipWithError("no such carrier or menu");
+        return;
+    }
+    const QPoint position = popUpPosition(menuName);
+    // Shown once before, as a repeated pop-up is.
+    popUpUntilPainted(menu, position);
+    hideMenu(menu);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const PopUpTimes times = popUpUntilPainted(menu, position);
+        if (!times.ok) {
+            state.SkipWithError("the menu did not paint within 5 s");
+            break;
+        }
+        state.SetIterationTime(seconds(times.painted - start));
+        hideMenu(menu);
+    }
+}
+BENCHMARK_CAPTURE(RepeatedPopUp, Form1/huayumovie, "Form1", "huayumovie")
+    ->Iterations(1)->Repetitions(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RepeatedPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
+    ->Iterations(1)->Repetitions(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// -- A carrier created anew in a warm process (no first-use font or style
+//    costs): how much of the first pop-up is the eager carrier itself ---------
+
+void NewCarrierPopUp(benchmark::State &state, const char *carrierName, const char *menuName)
+{
+    const QString carrier = QLatin1String(carrierName);
+    const QPoint position = popUpPosition(menuName);
+    for (auto _ : state) {
+        delete catalog::MenuCarrier::existing(carrier);
+        const Clock::time_point start = Clock::now();
+        catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(carrier);
+        QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
+        const Clock::time_point created = Clock::now();
+        if (!menu) {
+            state.SkipWithError("no such carrier or menu");
+            break;
+        }
+        const PopUpTimes times = popUpUntilPainted(menu, position);
+        if (!times.ok) {
+            state.SkipWithError("the menu did not paint within 5 s");
+            break;
+        }
+        state.SetIterationTime(seconds(times.painted - start));
+        state.counters["create_ms"] = millis(created - start);
+        hideMenu(menu);
+    }
+}
+BENCHMARK_CAPTURE(NewCarrierPopUp, Form1/huayumovie, "Form1", "huayumovie")
+    ->Iterations(1)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NewCarrierPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
+    ->Iterations(1)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// -- Opening a target: the call returning --------------------------------------
+
+int capturedCount()
+{
+    return int(QDir(g_xdgHome->path() + QStringLiteral("/captured"))
+                   .entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+}
+
+void OpenTarget(benchmark::State &state)
+{
+    if (!g_xdgHome) {
+        state.SkipWithError("no temporary XDG home");
+        return;
+    }
+    const QString target = FrmMain::quickPlayTarget();
+    double handlerTotalMs = 0;
+    int handled = 0;
+    for (auto _ : state) {
+        const int before = capturedCount();
+        const Clock::time_point start = Clock::now();
+        catalog::openTarget(target);
+        const Clock::time_point returned = Clock::now();
+        state.SetIterationTime(seconds(returned - start));
+        // Untimed: the opener and its handler finish before the next call,
+        // so they never compete with it for the CPU.
+        QDeadlineTimer deadline(10000);
+        while (capturedCount() <= before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (capturedCount() > before) {
+            handlerTotalMs += millis(Clock::now() - start);
+            ++handled;
+        }
+        settle(20);
+    }
+    state.counters["handler_reached"] = double(handled);
+    if (handled > 0)
+        state.counters["until_handler_ms"] = handlerTotalMs / handled;
+}
+BENCHMARK(OpenTarget)->Iterations(1)->Repetitions(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(content);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+}
+
+// A temporary XDG home whose only handler for every scheme the launcher opens
+// drops a file in captured/ and does nothing else; children started from now
+// on (xdg-open) find it.
+bool installTrivialHandler(QTemporaryDir *home)
+{
+    const QString root = home->path();
+    const QString captured = root + QStringLiteral("/captured");
+    QDir().mkpath(captured);
+    const QString handler = root + QStringLiteral("/bin/trivial-open");
+    const QByteArray script = "#!/bin/sh\n: > '" + captured.toUtf8() + "'/$$\n";
+    QByteArray mimeList;
+    QByteArray defaults = "[Default Applications]\n";
+    for (const char *type : {"x-scheme-handler/rtsp", "x-scheme-handler/mms", "x-scheme-handler/http",
+                             "x-scheme-handler/https", "x-scheme-handler/mailto"}) {
+        mimeList += QByteArray(type) + ';';
+        defaults += QByteArray(type) + "=kesmira-bench-open.desktop\n";
+    }
+    const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=Bench open\n"
+                               "Exec=" + handler.toUtf8() + " %u\nMimeType=" + mimeList + "\n";
+    if (!writeFile(handler, script, true)
+        || !writeFile(root + QStringLiteral("/data/applications/kesmira-bench-open.desktop"), desktop)
+        || !writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults))
+        return false;
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
+    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
+        qunsetenv(name);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    QApplication application(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    platform::installFontSubstitutes();
+
+    QTemporaryDir xdgHome;
+    if (xdgHome.isValid() && installTrivialHandler(&xdgHome))
+        g_xdgHome = &xdgHome;
+    else
+        std::fprintf(stderr, "popup bench: cannot set up the temporary XDG home\n");
+
+    // Out of the way of the menus, so no entry is hovered.
+    QCursor::setPos(0, 0);
+    auto window = std::make_unique<FrmMain>();
+    g_window = window.get();
+    window->show();
+    QDeadlineTimer deadline(10000);
+    while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The window painted and idle, as when a user reaches for a button.
+    settle(300);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_window = nullptr;
+    return 0;
+}

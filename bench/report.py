@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""Turns the raw figures of bench/run.sh into the Markdown table of
+bench/RESULTS.md: medians, spreads and ratios, never a single absolute time.
+
+    report.py RAW_DIR CATALOG_JSON > RESULTS.md
+"""
+
+import csv
+import glob
+import json
+import os
+import statistics
+import sys
+
+# What the figures are judged against.
+STARTUP_VS_BARE = 1.25      # kesmira's start-up at most this many times the bare Qt program's
+STARTUP_VS_VLC = 0.75       # "well ahead of VLC": at most this many times VLC's
+MEMORY_VS_BARE = 1.3        # peak memory at most this many times the bare Qt program's
+FRAME_MS = 16.0             # one 60 Hz frame
+OPEN_TARGET_MS = 2.0
+
+LABELS = {
+    "kesmira": "kesmira",
+    "bareqt": "bare Qt Widgets (one frameless 514 × 370 window)",
+    "vlc": "VLC, Qt interface (`vlc -I qt`)",
+}
+
+
+def read_tsv(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f, delimiter="\t"))
+
+
+def number(text):
+    try:
+        return float(text)
+    except (TypeError, ValueError):
+        return None
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
+    return {"median": statistics.median(values), "min": min(values), "max": max(values), "n": len(values)}
+
+
+def fmt(value, digits=1):
+    return "n/a" if value is None else f"{value:.{digits}f}"
+
+
+def ratio(a, b):
+    return None if a is None or b is None or b == 0 else a / b
+
+
+def verdict(ok):
+    return "n/a" if ok is None else ("**met**" if ok else "**missed**")
+
+
+def count_entries(entry):
+    children = entry.get("children", [])
+    return sum(1 + count_entries(child) for child in children)
+
+
+def menu_facts(catalog_path):
+    with open(catalog_path, encoding="utf-8") as f:
+        catalog = json.load(f)
+    facts = {}
+    for carrier in catalog["carriers"]:
+        total = 0
+        for menu in carrier["menus"]:
+            entries = count_entries(menu)
+            total += entries
+            facts[(carrier["name"], menu["name"])] = {
+                "top": len(menu.get("children", [])), "all": entries}
+        facts[(carrier["name"], None)] = {"menus": len(carrier["menus"]), "all": total}
+    return facts
+
+
+def benchmark_runs(path):
+    """The per-run entries of a Google Benchmark JSON file, in milliseconds."""
+    try:
+        with open(path) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return []
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    runs = []
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") != "iteration" or b.get("error_occurred"):
+            continue
+        k = scale[b.get("time_unit", "ns")]
+        run = {"name": b.get("run_name", b["name"]), "ms": b["real_time"] * k}
+        for key, value in b.items():
+            if key.endswith("_ms") or key in ("entries", "handler_reached"):
+                run[key] = value
+        runs.append(run)
+    return runs
+
+
+def main():
+    raw, catalog_path = sys.argv[1], sys.argv[2]
+    meta = {row[0]: row[1] for row in csv.reader(open(os.path.join(raw, "meta.tsv")), delimiter="\t")
+            if len(row) >= 2}
+    facts = menu_facts(catalog_path)
+    out = []
+    w = out.append
+
+    w("# Benchmark results")
+    w("")
+    w("Written by `bench/run.sh` (Release build, one Xvfb `1280x1024x24`, no window manager, "
+      "no session bus; every measured program runs as the same non-root user). "
+      "Each figure is a median over alternating runs of one session on one machine; "
+      "compare figures of the same table only, through their ratios.")
+    w("")
+    w(f"- run: {meta.get('date', '?')}, commit {meta.get('commit', '?')}")
+    w(f"- machine: {meta.get('cpu', '?')}, {meta.get('memory', '?')}, Linux {meta.get('kernel', '?')}")
+    w(f"- Qt {meta.get('qt', '?')}, VLC {meta.get('vlc', '?')}, Google Benchmark {meta.get('benchmark', '?')}")
+    w(f"- load average before / after: {meta.get('load_before', '?')} / {meta.get('load_after', '?')} "
+      "(other work on the machine shows up as spread, and hits all programs alike as runs alternate)")
+    w("")
+
+    # -- Start-up ------------------------------------------------------------------
+    startup = read_tsv(os.path.join(raw, "startup.tsv"))
+    by_program = {p: spread([number(r["map_ms"]) for r in startup if r["program"] == p]) for p in LABELS}
+    rounds = {}
+    for r in startup:
+        rounds.setdefault(r["round"], {})[r["program"]] = number(r["map_ms"])
+    paired_bare = spread([ratio(v.get("kesmira"), v.get("bareqt")) for v in rounds.values()])
+    paired_vlc = spread([ratio(v.get("kesmira"), v.get("vlc")) for v in rounds.values()])
+    bare = by_program["bareqt"]["median"] if by_program["bareqt"] else None
+
+    w(f"## Start-up: process start to main window mapped ({meta.get('rounds', '?')} rounds)")
+    w("")
+    w("From `fork()` to the first MapNotify of a top-level window, seen on the root window "
+      "(SubstructureNotify selected before the start; `bench/mapwatch.cpp`). "
+      "Each round runs the three programs one after another, the order rotating every round.")
+    w("")
+    w("| program | median ms | min ms | max ms | runs | median ÷ bare Qt median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: |")
+    for p, label in LABELS.items():
+        s = by_program[p]
+        if not s:
+            w(f"| {label} | n/a | | | 0 | |")
+            continue
+        w(f"| {label} | {fmt(s['median'])} | {fmt(s['min'])} | {fmt(s['max'])} | {s['n']} | "
+          f"{fmt(ratio(s['median'], bare), 2)} |")
+    w("")
+    k = by_program["kesmira"]["median"] if by_program["kesmira"] else None
+    v = by_program["vlc"]["median"] if by_program["vlc"] else None
+    w(f"- kesmira ÷ bare Qt: {fmt(ratio(k, bare), 2)} (ratio of medians); "
+      f"median of the per-round ratios {fmt(paired_bare['median'] if paired_bare else None, 2)}")
+    w(f"- kesmira ÷ VLC: {fmt(ratio(k, v), 2)} (ratio of medians); "
+      f"median of the per-round ratios {fmt(paired_vlc['median'] if paired_vlc else None, 2)}")
+    w("")
+
+    # -- Memory ----------------------------------------------------------------------
+    memory = read_tsv(os.path.join(raw, "memory.tsv"))
+    mem = {p: spread([None if number(r["max_rss_kb"]) is None else number(r["max_rss_kb"]) / 1024
+                      for r in memory if r["program"] == p]) for p in LABELS}
+    mem_bare = mem["bareqt"]["median"] if mem["bareqt"] else None
+    w(f"## Peak memory ({meta.get('mem_rounds', '?')} rounds)")
+    w("")
+    w("Maximum resident set size from `/usr/bin/time -v`, the program left running "
+      f"{meta.get('settle_ms', '?')} ms after its window was mapped, then ended with SIGTERM.")
+    w("")
+    w("| program | median MiB | min MiB | max MiB | runs | median ÷ bare Qt median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: |")
+    for p, label in LABELS.items():
+        s = mem[p]
+        if not s:
+            w(f"| {label} | n/a | | | 0 | |")
+            continue
+        w(f"| {label} | {fmt(s['median'])} | {fmt(s['min'])} | {fmt(s['max'])} | {s['n']} | "
+          f"{fmt(ratio(s['median'], mem_bare), 2)} |")
+    w("")
+
+    # -- In process ------------------------------------------------------------------
+    f1 = facts.get(("Form1", "huayumovie"), {})
+    f3 = facts.get(("Form3", "lianxuform30"), {})
+    c1 = facts.get(("Form1", None), {})
+    c3 = facts.get(("Form3", None), {})
+    first = {}
+    for menu in ("Form1-huayumovie", "Form3-lianxuform30"):
+        runs = []
+        for path in sorted(glob.glob(os.path.join(raw, f"firstpopup-{menu}-*.json"))):
+            runs += benchmark_runs(path)
+        first[menu] = runs
+    rest = benchmark_runs(os.path.join(raw, "inprocess.json"))
+
+    def group(prefix):
+        return [r for r in rest if r["name"].startswith(prefix)]
+
+    w("## In process (Google Benchmark, `bench/inprocess.cpp`)")
+    w("")
+    w("The main window is shown and idle first. A pop-up is timed from the start of the button's "
+      "work (creating the carrier, for a first pop-up) until the menu has painted after the X "
+      "server's expose. A first pop-up can happen once per process: each run is a fresh process "
+      f"({meta.get('popup_procs', '?')} per menu, the two menus alternating).")
+    w("")
+    w(f"Menus: `huayumovie` (Form1) has the most entries of a first level, {f1.get('top', '?')} "
+      f"({f1.get('all', '?')} in all), and Form1 is the largest carrier ({c1.get('menus', '?')} menus, "
+      f"{c1.get('all', '?')} entries); `lianxuform30` (Form3, {c3.get('menus', '?')} menus, "
+      f"{c3.get('all', '?')} entries) is the largest menu in all, {f3.get('all', '?')} entries, "
+      f"but shows only {f3.get('top', '?')} at first.")
+    w("")
+    w("| measurement | median | min | max | runs |")
+    w("| --- | ---: | ---: | ---: | ---: |")
+    rows = []
+
+    def row(label, values, unit="ms", scale=1.0, digits=2):
+        s = spread([None if x is None else x * scale for x in values])
+        if s:
+            w(f"| {label} | {fmt(s['median'], digits)} {unit} | {fmt(s['min'], digits)} {unit} | "
+              f"{fmt(s['max'], digits)} {unit} | {s['n']} |")
+        else:
+            w(f"| {label} | n/a | | | 0 |")
+        rows.append((label, s))
+        return s
+
+    first1 = row("first pop-up, Form1 `huayumovie`, carrier creation included",
+                 [r["ms"] for r in first["Form1-huayumovie"]])
+    row("    of which: creating Form1 with all its menus", [r.get("create_ms") for r in first["Form1-huayumovie"]])
+    row("    of which: `QMenu::popup` call", [r.get("popup_call_ms") for r in first["Form1-huayumovie"]])
+    row("    of which: from the call's return to painted", [r.get("until_painted_ms") for r in first["Form1-huayumovie"]])
+    first3 = row("first pop-up, Form3 `lianxuform30`, carrier creation included",
+                 [r["ms"] for r in first["Form3-lianxuform30"]])
+    row("    of which: creating Form3 with all its menus", [r.get("create_ms") for r in first["Form3-lianxuform30"]])
+    row("    of which: `QMenu::popup` call", [r.get("popup_call_ms") for r in first["Form3-lianxuform30"]])
+    row("    of which: from the call's return to painted", [r.get("until_painted_ms") for r in first["Form3-lianxuform30"]])
+    row("repeated pop-up, Form1 `huayumovie`", [r["ms"] for r in group("RepeatedPopUp/Form1")])
+    row("repeated pop-up, Form3 `lianxuform30`", [r["ms"] for r in group("RepeatedPopUp/Form3")])
+    row("carrier created anew in a warm process + pop-up, Form1 `huayumovie`",
+        [r["ms"] for r in group("NewCarrierPopUp/Form1")])
+    row("    of which: creating Form1", [r.get("create_ms") for r in group("NewCarrierPopUp/Form1")])
+    row("carrier created anew in a warm process + pop-up, Form3 `lianxuform30`",
+        [r["ms"] for r in group("NewCarrierPopUp/Form3")])
+    opening = row("open a target (`catalog::openTarget` until it returns)",
+                  [r["ms"] for r in group("OpenTarget")], unit="µs", scale=1000.0, digits=0)
+    row("    for context: until the trivial handler has run (not a target)",
+        [r.get("until_handler_ms") for r in group("OpenTarget")], digits=0)
+    w("")
+
+    # -- Targets ---------------------------------------------------------------------
+    w("## Targets")
+    w("")
+    w("| target | figure | verdict |")
+    w("| --- | --- | --- |")
+    r_bare = ratio(k, bare)
+    r_vlc = ratio(k, v)
+    w(f"| start-up within {STARTUP_VS_BARE} × the bare Qt program | {fmt(r_bare, 2)} × | "
+      f"{verdict(None if r_bare is None else r_bare <= STARTUP_VS_BARE)} |")
+    w(f"| start-up well ahead of VLC (taken as at most {STARTUP_VS_VLC} × VLC's) | {fmt(r_vlc, 2)} × | "
+      f"{verdict(None if r_vlc is None else r_vlc <= STARTUP_VS_VLC)} |")
+    m_k = mem["kesmira"]["median"] if mem["kesmira"] else None
+    r_mem = ratio(m_k, mem_bare)
+    w(f"| peak memory within {MEMORY_VS_BARE} × the bare Qt program | {fmt(r_mem, 2)} × | "
+      f"{verdict(None if r_mem is None else r_mem <= MEMORY_VS_BARE)} |")
+    for label, s in (("Form1 `huayumovie`", first1), ("Form3 `lianxuform30`", first3)):
+        med = s["median"] if s else None
+        w(f"| first pop-up, {label}, carrier creation included, inside one 60 Hz frame "
+          f"({FRAME_MS:g} ms) | {fmt(med, 2)} ms median, {fmt(s['max'] if s else None, 2)} ms worst | "
+          f"{verdict(None if med is None else med <= FRAME_MS)} |")
+    o = opening["median"] / 1000.0 if opening else None
+    w(f"| open a target returning in under {OPEN_TARGET_MS:g} ms | {fmt(o, 2)} ms median, "
+      f"{fmt(opening['max'] / 1000.0 if opening else None, 2)} ms worst | "
+      f"{verdict(None if o is None else o < OPEN_TARGET_MS)} |")
+    w("")
+    w("Verdicts are on medians. Start-up and memory are judged by the ratio of medians of one "
+      "run, never by an absolute time.")
+    w("")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Kesmira's benchmark run: builds in Release, then measures side by side, in
+# one run and alternating, several rounds each:
+#   - start-up: from starting the process to its main window being mapped on
+#     the X server (MapNotify seen on the root window), for kesmira, a bare Qt
+#     Widgets program with one frameless 514 x 370 window, and VLC's Qt
+#     interface (vlc -I qt);
+#   - peak memory of each (/usr/bin/time -v, maximum resident set size);
+#   - in process (Google Benchmark): the first pop-up of a category menu with
+#     its carrier's creation, a repeated pop-up, and opening a target.
+# Medians and ratios go to bench/RESULTS.md; the raw figures stay in the build
+# folder (bench-raw/). Nothing here is a test and nothing asserts a time.
+#
+#   bench/run.sh                  everything (installs packages first)
+#   KESMIRA_BENCH_SKIP_INSTALL=1  skip apt-get
+#   KESMIRA_BENCH_ROUNDS=15       start-up rounds (each runs all three programs)
+#   KESMIRA_BENCH_MEM_ROUNDS=5    peak-memory rounds
+#   KESMIRA_BENCH_POPUP_PROCS=9   fresh processes per first-pop-up benchmark
+#   KESMIRA_BENCH_BUILD=DIR       build folder (default build-bench)
+#   KESMIRA_BENCH_OUT=FILE        the table (default bench/RESULTS.md)
+#   KESMIRA_BENCH_USER=kesbench   the non-root user the programs run as
+#
+# Every measured program runs as the same non-root user (VLC refuses root),
+# under one Xvfb the script starts, with no window manager, no session bus and
+# nothing else on the X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+BUILD=${KESMIRA_BENCH_BUILD:-$ROOT/build-bench}
+ROUNDS=${KESMIRA_BENCH_ROUNDS:-15}
+MEM_ROUNDS=${KESMIRA_BENCH_MEM_ROUNDS:-5}
+POPUP_PROCS=${KESMIRA_BENCH_POPUP_PROCS:-9}
+OUT=${KESMIRA_BENCH_OUT:-$ROOT/bench/RESULTS.md}
+BENCH_USER=${KESMIRA_BENCH_USER:-kesbench}
+# How long a program keeps running after its map before the memory reading.
+SETTLE_MS=1500
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+    as_root=(sudo)
+fi
+
+log() { printf '[bench] %s\n' "$*" >&2; }
+
+# -- Packages --------------------------------------------------------------------
+if [[ ${KESMIRA_BENCH_SKIP_INSTALL:-0} != 1 ]]; then
+    log "installing packages"
+    "$ROOT/tools/install-deps.sh"
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends \
+        libbenchmark-dev libxcb1-dev pkg-config \
+        xvfb xauth x11-utils time python3 util-linux passwd \
+        vlc-bin vlc-plugin-base vlc-plugin-qt vlc-plugin-video-output
+fi
+
+# -- Release build -----------------------------------------------------------------
+log "building (Release) in $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESMIRA_BUILD_BENCHMARKS=ON \
+    -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target kesmira kesmira_program_folder \
+    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_inprocess
+
+KESMIRA=$BUILD/kesmira
+BAREQT=$BUILD/bench/kesmira_bench_bareqt
+MAPWATCH=$BUILD/bench/kesmira_bench_mapwatch
+INPROCESS=$BUILD/kesmira_bench_inprocess
+VLC=$(command -v vlc)
+
+# -- The non-root user -------------------------------------------------------------
+if ! id "$BENCH_USER" >/dev/null 2>&1; then
+    log "creating user $BENCH_USER"
+    "${as_root[@]}" useradd -m -s /bin/sh "$BENCH_USER"
+fi
+BENCH_UID=$(id -u "$BENCH_USER")
+
+RAW=$BUILD/bench-raw
+rm -rf "$RAW"
+mkdir -p "$RAW"
+WORK=$(mktemp -d /tmp/kesmira-bench.XXXXXX)
+chmod 755 "$WORK"
+# Where /usr/bin/time, running as the bench user, writes its reports.
+MEMDIR=$WORK/memory
+mkdir -p "$MEMDIR"
+chmod 777 "$MEMDIR"
+RUNTIME_DIR=$WORK/runtime
+"${as_root[@]}" install -d -m 700 -o "$BENCH_USER" "$RUNTIME_DIR"
+# The in-process benchmark runs as the invoking user, with a folder of its own.
+SELF_RUNTIME_DIR=$WORK/runtime-self
+install -d -m 700 "$SELF_RUNTIME_DIR"
+
+# -- One X server ------------------------------------------------------------------
+display=90
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
+    display=$((display + 1))
+done
+AUTH=$WORK/xauthority
+touch "$AUTH"
+xauth -q -f "$AUTH" add ":$display" . "$(mcookie)"
+chmod 644 "$AUTH"
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -auth "$AUTH" >"$RAW/xvfb.log" 2>&1 &
+XVFB_PID=$!
+cleanup() {
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    "${as_root[@]}" rm -rf "$WORK"
+}
+trap cleanup EXIT
+export DISPLAY=":$display" XAUTHORITY=$AUTH
+for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.05
+done
+xdpyinfo >/dev/null 2>&1 || { log "Xvfb did not start"; exit 1; }
+
+# The same environment for every program measured: the X server, a runtime
+# folder, no session bus (an unreachable address, so nothing autolaunches).
+measured_env=(
+    DISPLAY=":$display" XAUTHORITY="$AUTH" QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+    XDG_RUNTIME_DIR="$RUNTIME_DIR" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/kesmira-bench-bus
+)
+
+declare -A COMMAND
+COMMAND[kesmira]="$KESMIRA"
+COMMAND[bareqt]="$BAREQT"
+COMMAND[vlc]="$VLC -I qt --no-qt-privacy-ask"
+PROGRAMS=(kesmira bareqt vlc)
+
+# mapwatch as root (it switches to the bench user itself) with the measured
+# environment; extra arguments go before the program.
+watch_program() {
+    local name=$1
+    shift
+    # shellcheck disable=SC2086  # the command line splits into words on purpose
+    "${as_root[@]}" env "${measured_env[@]}" "$MAPWATCH" -u "$BENCH_USER" "$@" -- ${COMMAND[$name]}
+}
+
+# The order in round r: the list rotated by r, so each program runs first,
+# second and third equally often.
+round_order() {
+    local r=$1 n=${#PROGRAMS[@]} i
+    for ((i = 0; i < n; i++)); do
+        printf '%s\n' "${PROGRAMS[$(((r + i) % n))]}"
+    done
+}
+
+uptime >"$RAW/load-before.txt"
+
+# -- Warm-up: caches of the bench user (fontconfig, VLC's first-run files) ---------
+log "warm-up"
+for name in "${PROGRAMS[@]}"; do
+    watch_program "$name" -v >>"$RAW/warmup.txt" 2>>"$RAW/stderr.txt" || true
+    watch_program "$name" >/dev/null 2>>"$RAW/stderr.txt" || true
+done
+
+# -- Start-up to MapNotify -------------------------------------------------------
+log "start-up: $ROUNDS rounds"
+printf 'round\tprogram\tmap_ms\n' >"$RAW/startup.tsv"
+for ((r = 0; r < ROUNDS; r++)); do
+    while read -r name; do
+        ms=NA
+        if line=$(watch_program "$name" 2>>"$RAW/stderr.txt"); then
+            ms=${line#map_ms=}
+        fi
+        printf '%d\t%s\t%s\n' "$r" "$name" "$ms" >>"$RAW/startup.tsv"
+        sleep 0.2
+    done < <(round_order "$r")
+done
+
+# -- Peak memory -------------------------------------------------------------------
+log "peak memory: $MEM_ROUNDS rounds"
+printf 'round\tprogram\tmax_rss_kb\n' >"$RAW/memory.tsv"
+for ((r = 0; r < MEM_ROUNDS; r++)); do
+    while read -r name; do
+        report=$MEMDIR/$name-$r.txt
+        kb=NA
+        # shellcheck disable=SC2086
+        if "${as_root[@]}" env "${measured_env[@]}" "$MAPWATCH" -u "$BENCH_USER" -s "$SETTLE_MS" -- \
+            /usr/bin/time -v -o "$report" ${COMMAND[$name]} >/dev/null 2>>"$RAW/stderr.txt"; then
+            kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$report" 2>/dev/null || true)
+            [[ -n $kb ]] || kb=NA
+        fi
+        [[ -f $report ]] && cp "$report" "$RAW/time-$name-$r.txt"
+        printf '%d\t%s\t%s\n' "$r" "$name" "$kb" >>"$RAW/memory.tsv"
+        sleep 0.2
+    done < <(round_order "$r")
+done
+
+# -- In process ---------------------------------------------------------------------
+log "in-process: first pop-ups, $POPUP_PROCS fresh processes each"
+for ((p = 0; p < POPUP_PROCS; p++)); do
+    for menu in Form1/huayumovie Form3/lianxuform30; do
+        env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
+            "$INPROCESS" --benchmark_filter="^FirstPopUp/$menu/" \
+            --benchmark_format=json >"$RAW/firstpopup-${menu//\//-}-$p.json" 2>>"$RAW/stderr.txt" || true
+    done
+done
+log "in-process: repeated pop-ups, new carriers, opening a target"
+env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
+    "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget)' \
+    --benchmark_format=json >"$RAW/inprocess.json" 2>>"$RAW/stderr.txt" || true
+
+uptime >"$RAW/load-after.txt"
+
+# -- About the run -----------------------------------------------------------------
+{
+    printf 'date\t%s\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+    printf 'commit\t%s%s\n' "$(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null || echo unknown)" \
+        "$(git -C "$ROOT" diff --quiet HEAD -- . ':!bench' 2>/dev/null || echo ' (work tree had uncommitted changes outside bench/)')"
+    printf 'cpu\t%s x %s\n' "$(nproc)" "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+    printf 'memory\t%s\n' "$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
+    printf 'kernel\t%s\n' "$(uname -r)"
+    printf 'qt\t%s\n' "$(dpkg-query -W -f '${Version}' libqt6core6 2>/dev/null || echo unknown)"
+    printf 'vlc\t%s\n' "$(dpkg-query -W -f '${Version}' vlc-bin 2>/dev/null || echo unknown)"
+    printf 'benchmark\t%s\n' "$(dpkg-query -W -f '${Version}' libbenchmark-dev 2>/dev/null || echo unknown)"
+    printf 'load_before\t%s\n' "$(sed 's/.*load average: //' "$RAW/load-before.txt")"
+    printf 'load_after\t%s\n' "$(sed 's/.*load average: //' "$RAW/load-after.txt")"
+    printf 'rounds\t%s\n' "$ROUNDS"
+    printf 'mem_rounds\t%s\n' "$MEM_ROUNDS"
+    printf 'settle_ms\t%s\n' "$SETTLE_MS"
+    printf 'popup_procs\t%s\n' "$POPUP_PROCS"
+    printf 'warmup\t%s\n' "$(tr '\n' ';' <"$RAW/warmup.txt")"
+} >"$RAW/meta.tsv"
+
+/usr/bin/python3 "$ROOT/bench/report.py" "$RAW" "$ROOT/catalog/catalog.json" >"$OUT"
+log "wrote $OUT (raw figures in $RAW)"
+cat "$OUT"
