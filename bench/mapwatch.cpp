@@ -1,7 +1,7 @@
 // mapwatch: time from starting a program to its first top-level window being
 // mapped on the X server.
 //
-//   mapwatch [-u USER] [-s SETTLE_MS] [-t TIMEOUT_MS] [-v] -- PROGRAM [ARGS...]
+//   mapwatch [-u USER] [-s SETTLE_MS] [-t TIMEOUT_MS] [-m FILE] [-v] -- PROGRAM [ARGS...]
 //
 // Selects SubstructureNotify on the root window before the program starts, so
 // the server reports every MapNotify of a root child as it happens (no
@@ -18,16 +18,24 @@
 // window, its geometry and owning pid). Exit status 0 when a window was
 // mapped, 2 on a timeout, 1 on other errors.
 //
+// -m FILE writes, just before the SIGTERM, the owner's resident memory by
+// mapping (/proc/PID/smaps, Rss summed per file; "[anon]" for anonymous
+// memory other than heap and stack): "kB<TAB>mapping" lines.
+//
 // -u USER runs the program as USER (root only): its groups, uid, gid, HOME,
 // USER and LOGNAME; the rest of the environment is passed through.
 
 #include <xcb/xcb.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <grp.h>
@@ -50,7 +58,7 @@ double nowMs()
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: mapwatch [-u USER] [-s SETTLE_MS] [-t TIMEOUT_MS] [-v] -- PROGRAM [ARGS...]\n");
+                 "usage: mapwatch [-u USER] [-s SETTLE_MS] [-t TIMEOUT_MS] [-m FILE] [-v] -- PROGRAM [ARGS...]\n");
 }
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
@@ -75,6 +83,37 @@ pid_t windowPid(xcb_connection_t *c, xcb_window_t window, xcb_atom_t netWmPid)
     return pid;
 }
 
+// Resident memory of `pid` by mapping, summed per name.
+void writeResidentByMapping(pid_t pid, const char *path)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, long> kb;
+    std::string line, name;
+    while (std::getline(smaps, line)) {
+        if (line.empty())
+            continue;
+        // A mapping's header: "start-end perms offset dev inode [name]".
+        const auto dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && line.find(' ') > dash
+            && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find(':') > line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, name);
+            if (name.empty())
+                name = "[anon]";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kb[name] += std::strtol(line.c_str() + 4, nullptr, 10);
+        }
+    }
+    FILE *out = std::fopen(path, "w");
+    if (!out)
+        return;
+    for (const auto &[mapping, value] : kb)
+        std::fprintf(out, "%ld\t%s\n", value, mapping.c_str());
+    std::fclose(out);
+}
+
 // Waits for `child` up to `timeoutMs`; true once it has been reaped.
 bool waitChild(pid_t child, int timeoutMs)
 {
@@ -95,15 +134,17 @@ bool waitChild(pid_t child, int timeoutMs)
 int main(int argc, char **argv)
 {
     const char *user = nullptr;
+    const char *mappingsPath = nullptr;
     int settleMs = 0;
     int timeoutMs = 30000;
     bool verbose = false;
     int opt;
-    while ((opt = getopt(argc, argv, "+u:s:t:v")) != -1) {
+    while ((opt = getopt(argc, argv, "+u:s:t:m:v")) != -1) {
         switch (opt) {
         case 'u': user = optarg; break;
         case 's': settleMs = std::atoi(optarg); break;
         case 't': timeoutMs = std::atoi(optarg); break;
+        case 'm': mappingsPath = optarg; break;
         case 'v': verbose = true; break;
         default: usage(); return 1;
         }
@@ -223,6 +264,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (settleMs > 0)
             usleep(useconds_t(settleMs) * 1000);
+        if (mappingsPath && owner > 0)
+            writeResidentByMapping(owner, mappingsPath);
     } else if (!childGone) {
         std::fprintf(stderr, "mapwatch: no window mapped within %d ms\n", timeoutMs);
     }

@@ -98,6 +98,37 @@ def benchmark_runs(path):
     return runs
 
 
+def read_phases(path):
+    """name -> list of milliseconds, from lines of "name=ms" pairs."""
+    phases = {}
+    try:
+        lines = open(path).read().splitlines()
+    except OSError:
+        return phases
+    for line in lines:
+        for pair in line.split():
+            name, _, value = pair.rpartition("=")
+            v = number(value)
+            if name and v is not None:
+                phases.setdefault(name, []).append(v)
+    return phases
+
+
+def mapping_medians(raw, program):
+    """mapping -> median resident KiB over the memory rounds (0 where absent)."""
+    files = sorted(glob.glob(os.path.join(raw, f"smaps-{program}-*.tsv")))
+    rounds = []
+    for path in files:
+        kb = {}
+        for line in open(path):
+            value, _, name = line.rstrip("\n").partition("\t")
+            if number(value) is not None:
+                kb[name] = number(value)
+        rounds.append(kb)
+    names = set().union(*rounds) if rounds else set()
+    return {n: statistics.median([r.get(n, 0.0) for r in rounds]) for n in names}
+
+
 def main():
     raw, catalog_path = sys.argv[1], sys.argv[2]
     meta = {row[0]: row[1] for row in csv.reader(open(os.path.join(raw, "meta.tsv")), delimiter="\t")
@@ -174,6 +205,63 @@ def main():
         w(f"| {label} | {fmt(s['median'])} | {fmt(s['min'])} | {fmt(s['max'])} | {s['n']} | "
           f"{fmt(ratio(s['median'], mem_bare), 2)} |")
     w("")
+
+    # -- Diagnostics: start-up phases, decoding, resident memory by mapping -------
+    phases = {p: read_phases(os.path.join(raw, f"phases-{p}.txt")) for p in ("kesmira", "bareqt")}
+    if phases["kesmira"] or phases["bareqt"]:
+        w(f"### Start-up phase by phase (diagnostic, {meta.get('popup_procs', '?')} fresh processes each)")
+        w("")
+        w("`bench/startphases.cpp`: the steps of `app/main.cpp` timed inside the process (the time "
+          "before `main()`, loading and relocating the libraries, is not in it). The window is mapped "
+          "during `show`; `until_first_paint` comes after the map: the server's expose and the "
+          "first paint it triggers.")
+        w("")
+        w("| phase | kesmira median ms | bare Qt median ms | difference ms |")
+        w("| --- | ---: | ---: | ---: |")
+        for phase in ("qapplication", "font_substitutes", "window_constructor", "show", "until_first_paint"):
+            a = spread(phases["kesmira"].get(phase, []))
+            b = spread(phases["bareqt"].get(phase, []))
+            am = a["median"] if a else None
+            bm = b["median"] if b else None
+            w(f"| {phase} | {fmt(am, 2)} | {fmt(bm, 2)} | "
+              f"{fmt(None if am is None or bm is None else am - bm, 2)} |")
+        w("")
+        decodes = {k[len("decode:"):]: v for k, v in phases["kesmira"].items() if k.startswith("decode:")}
+        if decodes:
+            w("Decoding each picture of kesmira's main window on its own, image plugins loaded "
+              "(median of the processes' medians):")
+            w("")
+            w("| picture | ms |")
+            w("| --- | ---: |")
+            for name, values in decodes.items():
+                s_ = spread(values)
+                w(f"| `{name}` | {fmt(s_['median'] if s_ else None, 3)} |")
+            w("")
+
+    maps = {p: mapping_medians(raw, p) for p in ("kesmira", "bareqt")}
+    if maps["kesmira"] and maps["bareqt"]:
+        names = set(maps["kesmira"]) | set(maps["bareqt"])
+        diffs = sorted(((maps["kesmira"].get(n, 0) - maps["bareqt"].get(n, 0), n) for n in names),
+                       reverse=True)
+        total_k = sum(maps["kesmira"].values())
+        total_b = sum(maps["bareqt"].values())
+        w("### Where kesmira's extra resident memory sits (diagnostic)")
+        w("")
+        w(f"Resident memory by mapping (`/proc/PID/smaps`, Rss) just before the SIGTERM, median over "
+          f"the memory rounds: kesmira {total_k / 1024:.1f} MiB, bare Qt {total_b / 1024:.1f} MiB. "
+          "The largest differences:")
+        w("")
+        w("| mapping | kesmira KiB | bare Qt KiB | difference KiB |")
+        w("| --- | ---: | ---: | ---: |")
+        shown = 0
+        for d, n in diffs:
+            if shown >= 15 or d < 100:
+                break
+            w(f"| `{n}` | {maps['kesmira'].get(n, 0):.0f} | {maps['bareqt'].get(n, 0):.0f} | {d:+.0f} |")
+            shown += 1
+        rest = sum(d for d, _ in diffs[shown:])
+        w(f"| everything else | | | {rest:+.0f} |")
+        w("")
 
     # -- In process ------------------------------------------------------------------
     f1 = facts.get(("Form1", "huayumovie"), {})

@@ -58,12 +58,13 @@ log "building (Release) in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESMIRA_BUILD_BENCHMARKS=ON \
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target kesmira kesmira_program_folder \
-    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_inprocess
+    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_inprocess kesmira_bench_startphases
 
 KESMIRA=$BUILD/kesmira
 BAREQT=$BUILD/bench/kesmira_bench_bareqt
 MAPWATCH=$BUILD/bench/kesmira_bench_mapwatch
 INPROCESS=$BUILD/kesmira_bench_inprocess
+STARTPHASES=$BUILD/kesmira_bench_startphases
 VLC=$(command -v vlc)
 
 # -- The non-root user -------------------------------------------------------------
@@ -174,15 +175,30 @@ for ((r = 0; r < MEM_ROUNDS; r++)); do
         report=$MEMDIR/$name-$r.txt
         kb=NA
         # shellcheck disable=SC2086
-        if "${as_root[@]}" env "${measured_env[@]}" "$MAPWATCH" -u "$BENCH_USER" -s "$SETTLE_MS" -- \
+        if "${as_root[@]}" env "${measured_env[@]}" "$MAPWATCH" -u "$BENCH_USER" -s "$SETTLE_MS" \
+            -m "$MEMDIR/smaps-$name-$r.tsv" -- \
             /usr/bin/time -v -o "$report" ${COMMAND[$name]} >/dev/null 2>>"$RAW/stderr.txt"; then
             kb=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$report" 2>/dev/null || true)
             [[ -n $kb ]] || kb=NA
         fi
         [[ -f $report ]] && cp "$report" "$RAW/time-$name-$r.txt"
+        [[ -f $MEMDIR/smaps-$name-$r.tsv ]] && cp "$MEMDIR/smaps-$name-$r.tsv" "$RAW/"
         printf '%d\t%s\t%s\n' "$r" "$name" "$kb" >>"$RAW/memory.tsv"
         sleep 0.2
     done < <(round_order "$r")
+done
+
+# -- Start-up phases (diagnostic) -----------------------------------------------------
+log "start-up phases: $POPUP_PROCS fresh processes each"
+for ((p = 0; p < POPUP_PROCS; p++)); do
+    # A pause after each process: a Qt program started while the previous one
+    # is still being torn down takes twice as long to build its QApplication.
+    env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" "$STARTPHASES" \
+        >>"$RAW/phases-kesmira.txt" 2>>"$RAW/stderr.txt" || true
+    sleep 0.2
+    env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" "$STARTPHASES" --bare \
+        >>"$RAW/phases-bareqt.txt" 2>>"$RAW/stderr.txt" || true
+    sleep 0.2
 done
 
 # -- In process ---------------------------------------------------------------------
@@ -192,6 +208,7 @@ for ((p = 0; p < POPUP_PROCS; p++)); do
         env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
             "$INPROCESS" --benchmark_filter="^FirstPopUp/$menu/" \
             --benchmark_format=json >"$RAW/firstpopup-${menu//\//-}-$p.json" 2>>"$RAW/stderr.txt" || true
+        sleep 0.2
     done
 done
 log "in-process: repeated pop-ups, new carriers, opening a target"
