@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include <iconv.h>
@@ -61,9 +64,11 @@ QByteArray toLocaleCharset(const QString &target)
     return out;
 }
 
-void shellOpen(const QString &target)
+namespace {
+
+// Starts xdg-open with the target as its one argument, without a shell.
+void spawnOpener(QByteArray bytes)
 {
-    QByteArray bytes = toLocaleCharset(target);
     char opener[] = "xdg-open";
     char *argv[] = {opener, bytes.data(), nullptr};
 
@@ -86,8 +91,64 @@ void shellOpen(const QString &target)
         return;
     }
     // xdg-open waits for the handler it starts; reap it whenever it ends so
-    // that no zombie is left, without keeping the caller waiting.
+    // that no zombie is left.
     std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+// Starting a process waits for a free processor; one worker does it in
+// order, so the window's thread hands a target over and goes on at once.
+// At exit the worker finishes what it was given before the program ends.
+class Opener {
+public:
+    Opener() : m_worker([this] { run(); }) {}
+    ~Opener()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_worker.join();
+    }
+
+    void open(QByteArray bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(std::move(bytes));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            QByteArray bytes = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            spawnOpener(std::move(bytes));
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QByteArray> m_queue;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+}  // namespace
+
+void shellOpen(const QString &target)
+{
+    static Opener opener;
+    opener.open(toLocaleCharset(target));
 }
 
 }  // namespace platform
