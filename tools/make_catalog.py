@@ -31,7 +31,7 @@ PLAYLIST_DIR = os.path.join(ROOT, "assets", "program-folder", "re_")
 # --------------------------------------------------------------------------
 # Tree construction helpers
 #
-# An action is written as a short spec:
+# An action is written as a short action text:
 #   "rtsp .rmvb"  stream of that scheme and file type (address from ADDR)
 #   "mms"         stream without a file type (a live channel)
 #   "/re_/x.asx"  program-folder playlist
@@ -39,29 +39,29 @@ PLAYLIST_DIR = os.path.join(ROOT, "assets", "program-folder", "re_")
 #   None          no action
 
 class Node:
-    __slots__ = ("name", "caption", "hidden", "spec", "children", "target")
+    __slots__ = ("name", "caption", "hidden", "act", "children", "target")
 
-    def __init__(self, name, caption, spec=None, hidden=False, children=()):
+    def __init__(self, name, caption, act=None, hidden=False, children=()):
         self.name = name
         self.caption = caption
-        self.spec = spec
+        self.act = act
         self.hidden = hidden
         self.children = list(children)
         self.target = None
 
 
-def E(name, caption, spec=None, hidden=False, children=()):
-    return Node(name, caption, spec, hidden, children)
+def E(name, caption, act=None, hidden=False, children=()):
+    return Node(name, caption, act, hidden, children)
 
 
-def H(name, caption, spec=None, children=()):
+def H(name, caption, act=None, children=()):
     """A hidden entry."""
-    return Node(name, caption, spec, True, children)
+    return Node(name, caption, act, True, children)
 
 
-def episodes(prefix, first, last, spec, hidden=False):
+def episodes(prefix, first, last, act, hidden=False):
     """A run of episode entries: prefix + two-digit number, caption 第N集."""
-    return [Node("%s%02d" % (prefix, n), "第%d集" % n, spec, hidden)
+    return [Node("%s%02d" % (prefix, n), "第%d集" % n, act, hidden)
             for n in range(first, last + 1)]
 
 
@@ -837,17 +837,17 @@ def resolve(carriers):
     streams.update(series_addresses())
     used = set()
     for _, _, node, _, _ in walk(carriers):
-        spec = node.spec
-        if spec is None or spec == "help":
+        act = node.act
+        if act is None or act == "help":
             continue
-        if spec.startswith("/re_/"):
-            node.target = spec
+        if act.startswith("/re_/"):
+            node.target = act
             continue
         assert node.name in streams, "no address for " + node.name
         node.target = streams[node.name]
         used.add(node.name)
         addr = Address(node.target)
-        parts = spec.split()
+        parts = act.split()
         assert addr.scheme == parts[0], node.name
         assert addr.file_type == (parts[1] if len(parts) > 1 else None), \
             (node.name, addr.file_type)
@@ -880,7 +880,7 @@ def check(carriers):
         assert re.fullmatch(r"[A-Za-z0-9]{1,19}", n.name), n.name
         assert 0 < len(n.caption) <= 28, n.name
         if d == 1:
-            assert not n.hidden and n.spec is None
+            assert not n.hidden and n.act is None
             assert bool(n.children) == (n.name != "lianxumovie")
 
     # Scheme x file type, outside the help menu.
@@ -889,7 +889,7 @@ def check(carriers):
     for _, top, n, _, is_dark in rows:
         if n.target is None or top == "helpmovie":
             continue
-        if n.spec.startswith("/re_/"):
+        if n.act.startswith("/re_/"):
             key = ("playlist", ".asx")
         else:
             a = addrs[n.name] = Address(n.target)
@@ -938,13 +938,13 @@ def check(carriers):
 
     # Playlists: 23 actions on 21 files, each file shipped.
     playlist_actions = {n.name: n.target for _, _, n, _, _ in rows
-                        if n.spec and n.spec.startswith("/re_/")}
+                        if n.act and n.act.startswith("/re_/")}
     assert len(playlist_actions) == 23
     files = {t[len("/re_/"):-len(".asx")] for t in playlist_actions.values()}
     assert files == set(PLAYLISTS) and len(files) == 21
 
     # Help commands sit in the help menu only.
-    helps = {n.name for _, top, n, _, _ in rows if n.spec == "help"}
+    helps = {n.name for _, top, n, _, _ in rows if n.act == "help"}
     assert helps == HELP_ENTRIES
     assert all(top == "helpmovie" for _, top, n, _, _ in rows
                if n.name in HELP_ENTRIES)
@@ -972,11 +972,11 @@ def entry_json(node, indent):
               '"caption": %s' % json.dumps(node.caption, ensure_ascii=False)]
     if node.hidden:
         fields.append('"hidden": true')
-    if node.spec == "help":
+    if node.act == "help":
         fields.append('"help": true')
-    elif node.spec is not None and node.spec.startswith("/re_/"):
+    elif node.act is not None and node.act.startswith("/re_/"):
         fields.append('"playlist": %s' % json.dumps(node.target))
-    elif node.spec is not None:
+    elif node.act is not None:
         fields.append('"stream": %s'
                       % json.dumps(node.target, ensure_ascii=False))
     head = pad + "{" + ", ".join(fields)
@@ -1016,7 +1016,7 @@ def main(argv):
     back = [row for c in json.loads(out[CATALOG_PATH])["carriers"]
             for row in flat(c["menus"])]
     assert back == [(n.name, n.caption, n.hidden,
-                     True if n.spec == "help" else n.target)
+                     True if n.act == "help" else n.target)
                     for _, _, n, _, _ in walk(carriers)]
     if "--check" in argv:
         stale = []
