@@ -14,18 +14,15 @@
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
 #include "platform/fonts.h"
+#include "tests/support/xdghandler.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <chrono>
@@ -40,7 +37,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 FrmMain *g_window = nullptr;
-QTemporaryDir *g_xdgHome = nullptr;
+XdgHandler *g_handler = nullptr;
 
 // Processes events for `ms` milliseconds.
 void settle(int ms)
@@ -209,13 +206,12 @@ BENCHMARK_CAPTURE(NewCarrierPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
 
 int capturedCount()
 {
-    return int(QDir(g_xdgHome->path() + QStringLiteral("/captured"))
-                   .entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+    return int(g_handler->targets().size());
 }
 
 void OpenTarget(benchmark::State &state)
 {
-    if (!g_xdgHome) {
+    if (!g_handler) {
         state.SkipWithError("no temporary XDG home");
         return;
     }
@@ -245,50 +241,6 @@ void OpenTarget(benchmark::State &state)
 }
 BENCHMARK(OpenTarget)->Iterations(1)->Repetitions(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(content);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return true;
-}
-
-// A temporary XDG home whose only handler for every scheme the launcher opens
-// drops a file in captured/ and does nothing else; children started from now
-// on (xdg-open) find it.
-bool installTrivialHandler(QTemporaryDir *home)
-{
-    const QString root = home->path();
-    const QString captured = root + QStringLiteral("/captured");
-    QDir().mkpath(captured);
-    const QString handler = root + QStringLiteral("/bin/trivial-open");
-    const QByteArray script = "#!/bin/sh\n: > '" + captured.toUtf8() + "'/$$\n";
-    QByteArray mimeList;
-    QByteArray defaults = "[Default Applications]\n";
-    for (const char *type : {"x-scheme-handler/rtsp", "x-scheme-handler/mms", "x-scheme-handler/http",
-                             "x-scheme-handler/https", "x-scheme-handler/mailto"}) {
-        mimeList += QByteArray(type) + ';';
-        defaults += QByteArray(type) + "=kesmira-bench-open.desktop\n";
-    }
-    const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=Bench open\n"
-                               "Exec=" + handler.toUtf8() + " %u\nMimeType=" + mimeList + "\n";
-    if (!writeFile(handler, script, true)
-        || !writeFile(root + QStringLiteral("/data/applications/kesmira-bench-open.desktop"), desktop)
-        || !writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults))
-        return false;
-    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
-    for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "BROWSER"})
-        qunsetenv(name);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -299,9 +251,10 @@ int main(int argc, char **argv)
         return 1;
     platform::installFontSubstitutes();
 
-    QTemporaryDir xdgHome;
-    if (xdgHome.isValid() && installTrivialHandler(&xdgHome))
-        g_xdgHome = &xdgHome;
+    // A handler in a temporary XDG home that only records what it is given.
+    XdgHandler handler;
+    if (handler.isValid())
+        g_handler = &handler;
     else
         std::fprintf(stderr, "popup bench: cannot set up the temporary XDG home\n");
 
