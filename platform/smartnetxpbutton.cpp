@@ -100,7 +100,8 @@ void SmartNetXpButton::paintEvent(QPaintEvent *)
         QRect area = captionArea();
         if (pushed)
             area.translate(1, 1);
-        painter.setPen(isEnabled() ? m_foreColor : palette().color(QPalette::Disabled, QPalette::WindowText));
+        // Disabled captions stay legible on light faces: the classic grey.
+        painter.setPen(isEnabled() ? m_foreColor : QColor(128, 128, 128));
         painter.setFont(font());
         painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text());
     }

@@ -88,6 +88,23 @@ private slots:
         QCOMPARE(centre(*button), QColor(192, 192, 192));
     }
 
+    // A disabled button keeps its caption readable on its silver face.
+    void disabledCaptionStaysLegible()
+    {
+        platform::SmartNetXpButton button;
+        button.resize(57, 22);
+        button.setProperty("caption", QStringLiteral("网络电视"));
+        button.setProperty("captionbackcolor", QColor(192, 192, 192));
+        button.setProperty("captionareapercent", 100);
+        button.setEnabled(false);
+        const QImage image = button.grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        QVERIFY2(darkest <= 140, qPrintable(QString::number(darkest)));
+    }
+
     // One signal per click, by mouse or by keyboard; none when disabled or
     // for the right button.
     void clicks()
