@@ -1,4 +1,5 @@
 #include "app/frmmain.h"
+#include "platform/fonts.h"
 #include "platform/internettransfer.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +120,7 @@ private slots:
         });
         m_boxWatcher.start();
 
+        platform::installFontSubstitutes();
         m_main = std::make_unique<FrmMain>();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -179,6 +182,80 @@ private slots:
         QVERIFY(control<QLabel>("Label2")->isHidden());
         // The stretched title picture covers the glyphs: a press there drags.
         QCOMPARE(dialog()->childAt(QPoint(283 - 22 + 6, 14))->objectName(), QStringLiteral("imgTitleMain"));
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        const auto row = [](const char *name, QRect rect) { QTest::newRow(name) << QString::fromLatin1(name) << rect; };
+        row("Image2", {24, 40, 32, 32});
+        row("Label1", {72, 38, 177, 41});
+        row("Text1", {24, 80, 233, 97});
+        row("Command1", {16, 192, 73, 25});
+        row("Command2", {96, 192, 73, 25});
+        row("Command3", {176, 192, 73, 25});
+        row("Label2", {56, 200, 185, 25});
+        // The frame, laid out around 283 x 235.
+        row("lblTitle", {16, 7, 182, 16});
+        row("imgTitleMain", {19, 0, 264, 30});
+        row("imgTitleRight", {264, 0, 19, 30});
+        row("imgWindowRight", {264, 30, 19, 197});
+        row("imgWindowBottom", {19, 205, 245, 30});
+        row("imgTitleClose", {261, 8, 13, 13});
+    }
+
+    // Every control where the dialog's layout puts it.
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QWidget *widget = dialog()->findChild<QWidget *>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->geometry(), geometry);
+    }
+
+    // The hint fits its box on three lines; the text box scrolls instead of
+    // growing; Tab runs through the text box and the three buttons.
+    void hintTextAndTabOrder()
+    {
+        // Drawn in a box taller than its own, the hint puts no ink below
+        // the box's lower edge: nothing of it is cut off.
+        auto *hint = control<QLabel>("Label1");
+        QVERIFY(hint->wordWrap());
+        QLabel tall;
+        tall.setFont(hint->font());
+        tall.setStyleSheet(hint->styleSheet());
+        tall.setWordWrap(true);
+        tall.setAlignment(hint->alignment());
+        tall.setText(hint->text());
+        tall.resize(hint->width(), hint->height() + 30);
+        const QImage image = tall.grab().toImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int lowestInk = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    lowestInk = y;
+        QVERIFY2(lowestInk >= 0 && lowestInk < hint->height(), qPrintable(QString::number(lowestInk)));
+        QVERIFY(hint->heightForWidth(hint->width()) > 2 * hint->fontMetrics().height());
+
+        auto *text = control<QPlainTextEdit>("Text1");
+        QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        plan(answer(QByteArray("line\r\n").repeated(40)));
+        check();
+        QCOMPARE(text->size(), QSize(233, 97));
+        QVERIFY(text->verticalScrollBar()->maximum() > 0);
+
+        QStringList order;
+        QWidget *widget = text;
+        for (int i = 0; i < 4; ++i) {
+            order << widget->objectName();
+            widget = widget->nextInFocusChain();
+            while (widget->focusPolicy() == Qt::NoFocus)
+                widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(order, QStringList({"Text1", "Command1", "Command2", "Command3"}));
     }
 
     // The main window takes no input while the dialog is loaded, and takes it
