@@ -105,6 +105,30 @@ void hideMenu(QMenu *menu)
 
 // -- The first pop-up: carrier creation with all its menus, popup, paint ------
 
+// Creates the carrier, pops the menu up and times both until painted; on a
+// fault marks the run skipped and returns nullptr.
+QMenu *timeCreationAndPopUp(benchmark::State &state, const QString &carrier, const char *menuName, QPoint position)
+{
+    const Clock::time_point start = Clock::now();
+    catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(carrier);
+    QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
+    const Clock::time_point created = Clock::now();
+    if (!menu) {
+        state.SkipWithError("no such carrier or menu");
+        return nullptr;
+    }
+    const PopUpTimes times = popUpUntilPainted(menu, position);
+    if (!times.ok) {
+        state.SkipWithError("the menu did not paint within 5 s");
+        return nullptr;
+    }
+    state.SetIterationTime(seconds(times.painted - start));
+    state.counters["create_ms"] = millis(created - start);
+    state.counters["popup_call_ms"] = millis(times.popupReturned - created);
+    state.counters["until_painted_ms"] = millis(times.painted - times.popupReturned);
+    return menu;
+}
+
 void FirstPopUp(benchmark::State &state, const char *carrierName, const char *menuName)
 {
     const QString carrier = QLatin1String(carrierName);
@@ -114,23 +138,9 @@ void FirstPopUp(benchmark::State &state, const char *carrierName, const char *me
             state.SkipWithError("the carrier exists already: run each first pop-up in a fresh process");
             break;
         }
-        const Clock::time_point start = Clock::now();
-        catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(carrier);
-        QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
-        const Clock::time_point created = Clock::now();
-        if (!menu) {
-            state.SkipWithError("no such carrier or menu");
+        QMenu *menu = timeCreationAndPopUp(state, carrier, menuName, position);
+        if (!menu)
             break;
-        }
-        const PopUpTimes times = popUpUntilPainted(menu, position);
-        if (!times.ok) {
-            state.SkipWithError("the menu did not paint within 5 s");
-            break;
-        }
-        state.SetIterationTime(seconds(times.painted - start));
-        state.counters["create_ms"] = millis(created - start);
-        state.counters["popup_call_ms"] = millis(times.popupReturned - created);
-        state.counters["until_painted_ms"] = millis(times.painted - times.popupReturned);
         state.counters["entries"] = double(menu->actions().size());
         hideMenu(menu);
     }
@@ -179,21 +189,9 @@ void NewCarrierPopUp(benchmark::State &state, const char *carrierName, const cha
     const QPoint position = popUpPosition(menuName);
     for (auto _ : state) {
         delete catalog::MenuCarrier::existing(carrier);
-        const Clock::time_point start = Clock::now();
-        catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(carrier);
-        QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
-        const Clock::time_point created = Clock::now();
-        if (!menu) {
-            state.SkipWithError("no such carrier or menu");
+        QMenu *menu = timeCreationAndPopUp(state, carrier, menuName, position);
+        if (!menu)
             break;
-        }
-        const PopUpTimes times = popUpUntilPainted(menu, position);
-        if (!times.ok) {
-            state.SkipWithError("the menu did not paint within 5 s");
-            break;
-        }
-        state.SetIterationTime(seconds(times.painted - start));
-        state.counters["create_ms"] = millis(created - start);
         hideMenu(menu);
     }
 }
