@@ -123,9 +123,9 @@ void Form2::failCheck(const QString &message)
 void Form2::checkForUpdate()
 {
     ui->Command1->setEnabled(false);
-    const QString folder = update::AddBackSlash(platform::programFolder());
-    const QString updateFile = folder + QString::fromUtf16(update::kUpdateFileName);
-    const QString referenceFile = folder + QString::fromUtf16(update::kReferenceFileName);
+    const QString folder = platform::programFolder();
+    const QString updateFile = update::updateFilePath(folder);
+    const QString referenceFile = update::referenceFilePath(folder);
 
     // Without the reference copy no answer can be true.
     if (!QFileInfo(referenceFile).isFile()) {

@@ -16,6 +16,16 @@ QString AddBackSlash(const QString &TPathName)
     return TPathName + separator;
 }
 
+QString updateFilePath(const QString &folder)
+{
+    return AddBackSlash(folder) + QString::fromUtf16(kUpdateFileName);
+}
+
+QString referenceFilePath(const QString &folder)
+{
+    return AddBackSlash(folder) + QString::fromUtf16(kReferenceFileName);
+}
+
 qint64 fileSize(const QString &path)
 {
     const QFileInfo info(path);
@@ -24,10 +34,9 @@ qint64 fileSize(const QString &path)
 
 bool resetUpdateFile(const QString &folder)
 {
-    const QString updateFile = AddBackSlash(folder) + QString::fromUtf16(kUpdateFileName);
-    if (fileSize(updateFile) <= kResetThreshold)
+    if (fileSize(updateFilePath(folder)) <= kResetThreshold)
         return true;
-    QFile reference(AddBackSlash(folder) + QString::fromUtf16(kReferenceFileName));
+    QFile reference(referenceFilePath(folder));
     if (!reference.open(QIODevice::ReadOnly))
         return false;
     return writeUpdateFile(folder, reference.readAll());
@@ -35,7 +44,7 @@ bool resetUpdateFile(const QString &folder)
 
 bool writeUpdateFile(const QString &folder, const QByteArray &bytes)
 {
-    QSaveFile file(AddBackSlash(folder) + QString::fromUtf16(kUpdateFileName));
+    QSaveFile file(updateFilePath(folder));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

@@ -17,6 +17,10 @@ inline constexpr qint64 kResetThreshold = 250;
 // The folder path with one separator at its end ("/" stays "/").
 QString AddBackSlash(const QString &TPathName);
 
+// Where the two files stand in the program folder.
+QString updateFilePath(const QString &folder);
+QString referenceFilePath(const QString &folder);
+
 // Size in bytes; a missing file counts as 0.
 qint64 fileSize(const QString &path);
 
