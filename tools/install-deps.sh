@@ -7,7 +7,11 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    xdg-utils
+    libglib2.0-dev                 # GIO: the desktop's own opener
+    # What a desktop has for opening files: a playlist is typed by its
+    # extension through the shared MIME database, as on GNOME, KDE and Xfce.
+    xdg-utils libfile-mimeinfo-perl shared-mime-info
+    qt6-translations-l10n          # Qt's own Chinese captions ("确定")
     # Substitutes for the fonts the windows ask for: a Song/Ming face for
     # "宋体", WenQuanYi as the next CJK choice, Liberation Sans for "Arial".
     fonts-arphic-uming fonts-wqy-zenhei fonts-liberation2
@@ -15,6 +19,8 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         xvfb xauth x11-utils xdotool   # a real X server and real input
+        openbox                        # a real window manager on it
+        clang libclang-rt-14-dev       # the fuzz target (libFuzzer)
         locales file                   # the GBK locale test; xdg-open's file types
         python3                        # the loopback HTTP server of the update tests
         desktop-file-utils appstream   # validating the desktop entry and metadata
