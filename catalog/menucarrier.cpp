@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace catalog {
@@ -22,8 +23,28 @@ QString displayedCaption(const QString &caption)
     return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-void addEntries(QMenu *menu, const std::vector<Entry> &entries)
+// Entries are chosen with the left button and the keyboard only; another
+// button over an entry does nothing. Outside the menu it still closes it.
+class LeftButtonOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+            && type != QEvent::MouseButtonDblClick)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const auto *menu = static_cast<QMenu *>(watched);
+        return mouse->button() != Qt::LeftButton && menu->rect().contains(mouse->position().toPoint());
+    }
+};
+
+void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonFilter)
 {
+    menu->installEventFilter(buttonFilter);
     for (const Entry &entry : entries) {
         QAction *action = nullptr;
         if (entry.children.empty()) {
@@ -33,7 +54,7 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries)
         } else {
             QMenu *submenu = menu->addMenu(displayedCaption(entry.caption));
             submenu->setObjectName(entry.name);
-            addEntries(submenu, entry.children);
+            addEntries(submenu, entry.children, buttonFilter);
             action = submenu->menuAction();
         }
         action->setObjectName(entry.name);
@@ -48,12 +69,13 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries)
 MenuCarrier::MenuCarrier(const Carrier &carrier)
 {
     setObjectName(carrier.name);
+    auto *buttonFilter = new LeftButtonOnly(this);
     for (const Entry &topLevel : carrier.menus) {
         auto *menu = new QMenu(this);
         menu->setObjectName(topLevel.name);
         // Never displayed in a pop-up; kept for completeness.
         menu->setTitle(displayedCaption(topLevel.caption));
-        addEntries(menu, topLevel.children);
+        addEntries(menu, topLevel.children, buttonFilter);
         m_menus.insert(topLevel.name, menu);
     }
 }

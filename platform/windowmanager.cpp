@@ -29,12 +29,12 @@ void setWindowShape(QWidget *window, const QRegion &region)
 
 namespace {
 
-// Where no window manager moves windows, follow the mouse ourselves until
-// every button is up.
+// Follows the mouse while the button that started the move is held.
 class MouseMoveTracker : public QObject {
 public:
-    explicit MouseMoveTracker(QWidget *window)
-        : QObject(window), m_window(window), m_offset(QCursor::pos() - window->pos())
+    MouseMoveTracker(QWidget *window, Qt::MouseButtons heldButtons)
+        : QObject(window), m_window(window), m_heldButtons(heldButtons),
+          m_offset(QCursor::pos() - window->pos())
     {
         qApp->installEventFilter(this);
     }
@@ -42,33 +42,41 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseMove) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (m_window)
-                m_window->move(mouse->globalPosition().toPoint() - m_offset);
-            return false;
-        }
+        if (event->type() == QEvent::MouseMove && m_window)
+            m_window->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_offset);
         if (event->type() == QEvent::MouseButtonRelease
-            && static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton) {
-            deleteLater();
+            && !(static_cast<QMouseEvent *>(event)->buttons() & m_heldButtons)) {
             qApp->removeEventFilter(this);
+            deleteLater();
         }
         return false;
     }
 
 private:
     QPointer<QWidget> m_window;
+    Qt::MouseButtons m_heldButtons;
     QPoint m_offset;
 };
 
+// Wayland clients cannot place their own windows; only the compositor's move
+// can, and it follows the button of the press that asked for it.
+bool windowsPlaceThemselves()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace
 
+// On X11 the window follows the mouse itself, for every button: the window
+// manager's move follows the left button only, and asked for by a click that
+// is over before the window manager sees it, it keeps the window stuck to the
+// pointer until the next click.
 void startWindowMove(QWidget *window)
 {
-    QWindow *handle = window->windowHandle();
-    if (handle && handle->startSystemMove())
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+    if (!windowsPlaceThemselves() && window->windowHandle() && window->windowHandle()->startSystemMove())
         return;
-    new MouseMoveTracker(window);
+    new MouseMoveTracker(window, held ? held : Qt::LeftButton);
 }
 
 }  // namespace platform

@@ -13,8 +13,9 @@ void setStaysOnTop(QWidget *window, bool onTop);
 // Clips the window to the region, in its own pixel coordinates.
 void setWindowShape(QWidget *window, const QRegion &region);
 
-// Moves the window with the mouse until the button is released: the system's
-// move where the window manager offers one, our own tracking where none does.
+// Moves the window with the mouse while the pressed button is held and stops
+// when it is released; through the compositor where windows cannot place
+// themselves (Wayland).
 void startWindowMove(QWidget *window);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +154,25 @@ private slots:
             QCOMPARE(popup->objectName(), menu);
             QCOMPARE(popup->geometry().topLeft(), m_window->mapToGlobal(corner));
         });
+    }
+
+    // A menu too long for the room below its button stays whole on the
+    // screen, still aligned with the button's left edge.
+    void popupThatDoesNotFitBelowStaysOnScreen()
+    {
+        const QRect screen = m_window->screen()->geometry();
+        const QPoint before = m_window->pos();
+        m_window->move(before.x(), screen.bottom() - 200);
+        QTRY_COMPARE(m_window->pos().y(), screen.bottom() - 200);
+        withPopup(QStringLiteral("SmartNetXpButton2"), [&](QMenu *popup) {
+            const QPoint corner = m_window->mapToGlobal(QPoint(73, 57));
+            QVERIFY(popup->height() > screen.bottom() - corner.y());
+            QVERIFY2(screen.contains(popup->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                .arg(popup->x()).arg(popup->y()).arg(popup->width()).arg(popup->height())));
+            QCOMPARE(popup->x(), corner.x());
+        });
+        m_window->move(before);
+        QTRY_COMPARE(m_window->pos(), before);
     }
 
     void displayedEntries_data()

@@ -228,6 +228,31 @@ private slots:
         row("credentials", "日韩电影", {"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}, "movi305a");
     }
 
+    // Only the left button chooses an entry: a right click on one opens
+    // nothing and leaves its menu up.
+    void rightClickOnEntryOpensNothing()
+    {
+        const quint64 menu = dropDown("网络电视");
+        QVERIFY(menu);
+        moveTo(geometryOf(menu).topLeft() + QPoint(30, 12));  // "收费网络电视台"
+        QDeadlineTimer deadline(5000);
+        quint64 submenu = 0;
+        while (!submenu && !deadline.hasExpired()) {
+            for (quint64 id : otherWindows())
+                if (id != menu)
+                    submenu = id;
+            QThread::msleep(30);
+        }
+        QVERIFY(submenu);
+        moveTo(geometryOf(submenu).topLeft() + QPoint(30, 12));  // "ChannelV"
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QThread::msleep(500);
+        QVERIFY(m_handler.targets().isEmpty());
+        QVERIFY(otherWindows().contains(submenu));
+        keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+        waitUntilOnlyMainWindow();
+    }
+
     // Walking the menus with the keyboard and choosing with Return.
     void chooseByKeyboard()
     {
@@ -350,6 +375,26 @@ private slots:
         while (geometry().topLeft() != before.topLeft() + delta && !deadline.hasExpired())
             QThread::msleep(20);
         QCOMPARE(geometry().topLeft(), before.topLeft() + delta);
+    }
+
+    void clickOnTitleMovesNothing_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << 1;
+        QTest::newRow("right") << 3;
+    }
+
+    // A click without a drag leaves the window where it is, and it does not
+    // follow the pointer afterwards.
+    void clickOnTitleMovesNothing()
+    {
+        QFETCH(int, button);
+        const QRect before = geometry();
+        clickAt(QPoint(300, 14), button);
+        QThread::msleep(100);
+        moveTo(before.topLeft() + QPoint(300 + 60, 14 + 40));
+        QThread::msleep(400);
+        QCOMPARE(geometry().topLeft(), before.topLeft());
     }
 
     // Edge pictures do not drag, and the help glyph does nothing.

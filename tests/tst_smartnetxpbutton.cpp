@@ -105,8 +105,8 @@ private slots:
         QVERIFY2(darkest <= 140, qPrintable(QString::number(darkest)));
     }
 
-    // One signal per click, by mouse or by keyboard; none when disabled or
-    // for the right button.
+    // One signal per click, by mouse or by keyboard (Space, Return, Enter);
+    // none when disabled or for the right button.
     void clicks()
     {
         platform::SmartNetXpButton button;
@@ -121,9 +121,14 @@ private slots:
         button.setFocus();
         QTest::keyClick(&button, Qt::Key_Space);
         QCOMPARE(clicked.size(), 2);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QCOMPARE(clicked.size(), 3);
+        QTest::keyClick(&button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicked.size(), 4);
         button.setEnabled(false);
         QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(clicked.size(), 2);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QCOMPARE(clicked.size(), 4);
         QCOMPARE(button.focusPolicy(), Qt::StrongFocus);
     }
 };

@@ -13,8 +13,9 @@ packages=(
     xdg-utils libfile-mimeinfo-perl shared-mime-info
     qt6-translations-l10n          # Qt's own Chinese captions ("确定")
     # Substitutes for the fonts the windows ask for: a Song/Ming face for
-    # "宋体", WenQuanYi as the next CJK choice, Liberation Sans for "Arial".
-    fonts-arphic-uming fonts-wqy-zenhei fonts-liberation2
+    # "宋体", WenQuanYi as the next CJK choice, Liberation Sans for "Arial";
+    # DejaVu, every Debian desktop's default face, for what they lack.
+    fonts-arphic-uming fonts-wqy-zenhei fonts-liberation2 fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(

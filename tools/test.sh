@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Kesmira and runs every test under a
-# real X server (Xvfb).
+# real X server (Xvfb) with a real window manager (openbox): once as built,
+# once built with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh --tests
-# A build of its own, whose update check asks the tests' loopback server.
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DKESMIRA_UPDATE_HOST=127.0.0.1:38471
-cmake --build build-test -j"$(nproc)"
 
-# The widget and end-to-end tests share one X server and its mouse, so they
-# run one after another.
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    ctest --test-dir build-test --output-on-failure
+# Builds into a folder of its own whose update check asks the tests' loopback
+# server on the given port, then runs the suite against it.
+build_and_test() {
+    local dir=$1 port=$2
+    shift 2
+    cmake -S . -B "$dir" -DBUILD_TESTING=ON -DKESMIRA_UPDATE_HOST="127.0.0.1:$port" "$@"
+    cmake --build "$dir" -j"$(nproc)"
+    # The widget and end-to-end tests share one X server and its mouse, so
+    # they run one after another. The screen is tall enough for the longest
+    # menu to drop down below its button.
+    xvfb-run -a -s "-screen 0 1280x1440x24 -nolisten tcp" \
+        tests/support/under-openbox.sh ctest --test-dir "$dir" --output-on-failure
+}
+
+build_and_test build-test 38471 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+build_and_test build-asan 38472 -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
