@@ -44,22 +44,6 @@ QString FrmMain::quickPlayTarget()
     return QStringLiteral("rtsp://" KESMIRA_QUICKPLAY_HOST ":556/动作片/精武家庭jwjt.rm");
 }
 
-const std::vector<FrmMain::CategoryMenu> &FrmMain::categoryMenus()
-{
-    static const std::vector<CategoryMenu> menus = {
-        {"SmartNetXpButton1", "Form3", "nettvtv"},
-        {"SmartNetXpButton2", "Form1", "huayumovie"},
-        {"SmartNetXpButton3", "Form1", "oumeimovie"},
-        {"SmartNetXpButton4", "Form1", "rihanmovie"},
-        {"SmartNetXpButton5", "Form1", "donghuamovie"},
-        {"SmartNetXpButton7", "Form3", "lianxuform30"},
-        {"SmartNetXpButton8", "Form1", "helpmovie"},
-        {"SmartNetXpButton9", "Form1", "othermovie"},
-        {"SmartNetXpButton11", "Form1", "tvmovie"},
-    };
-    return menus;
-}
-
 void FrmMain::connectCategoryBar()
 {
     for (const CategoryMenu &category : categoryMenus()) {

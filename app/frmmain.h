@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/reachable.h"
 #include "frame/skinnedwindow.h"
 
 #include <memory>
@@ -22,12 +23,8 @@ public:
     static QString quickPlayTarget();
 
     // Which menu each category button pops up, and from which carrier.
-    struct CategoryMenu {
-        const char *button;
-        const char *carrier;
-        const char *menu;
-    };
-    static const std::vector<CategoryMenu> &categoryMenus();
+    using CategoryMenu = catalog::CategoryMenu;
+    static const std::vector<CategoryMenu> &categoryMenus() { return catalog::categoryMenus(); }
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -12,7 +12,12 @@ void openTarget(const QString &target)
 
 void openProgramFolderPlaylist(const QString &relativePath)
 {
-    openTarget(platform::programFolder() + relativePath);
+    openTarget(programFolderPlaylistPath(relativePath));
+}
+
+QString programFolderPlaylistPath(const QString &relativePath)
+{
+    return platform::programFolder() + relativePath;
 }
 
 }  // namespace catalog

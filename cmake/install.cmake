@@ -11,15 +11,16 @@ set(KESMIRA_APP_ID "example.kesmira.Kesmira")
 set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
     "Program folder (relative to the prefix): the executable and the files it reads")
 
-install(TARGETS kesmira RUNTIME DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
+# The catalog tool lives beside the launcher so both read one program folder.
+install(TARGETS kesmira kesmira-catalog RUNTIME DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
 
 # The whole tree, so files added to it later (the update files) come along.
 install(DIRECTORY ${KESMIRA_PROGRAM_FOLDER_SOURCE}/
         DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
 
-# The program finds its folder from the resolved path of its executable, so
-# bin/kesmira must be a symbolic link (a copy or wrapper would look in bin/).
-# A relative link keeps the tree movable and works under DESTDIR. Computed at
+# The programs find their folder from the resolved path of their executable,
+# so bin/kesmira and bin/kesmira-catalog must be symbolic links (a copy or
+# wrapper would look in bin/). A relative link keeps the tree movable and works under DESTDIR. Computed at
 # install time because --prefix may differ from the configured prefix.
 install(CODE "
     set(_kesmira_bindir \"${CMAKE_INSTALL_BINDIR}\")
@@ -29,13 +30,15 @@ install(CODE "
             set(\${_kesmira_var} \"\${CMAKE_INSTALL_PREFIX}/\${\${_kesmira_var}}\")
         endif()
     endforeach()
-    file(RELATIVE_PATH _kesmira_target \"\${_kesmira_bindir}\" \"\${_kesmira_programdir}/kesmira\")
-    set(_kesmira_link \"\$ENV{DESTDIR}\${_kesmira_bindir}/kesmira\")
-    message(STATUS \"Installing: \${_kesmira_link} -> \${_kesmira_target}\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${_kesmira_bindir}\")
-    file(REMOVE \"\${_kesmira_link}\")
-    file(CREATE_LINK \"\${_kesmira_target}\" \"\${_kesmira_link}\" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kesmira_link}\")
+    foreach(_kesmira_program kesmira kesmira-catalog)
+        file(RELATIVE_PATH _kesmira_target \"\${_kesmira_bindir}\" \"\${_kesmira_programdir}/\${_kesmira_program}\")
+        set(_kesmira_link \"\$ENV{DESTDIR}\${_kesmira_bindir}/\${_kesmira_program}\")
+        message(STATUS \"Installing: \${_kesmira_link} -> \${_kesmira_target}\")
+        file(REMOVE \"\${_kesmira_link}\")
+        file(CREATE_LINK \"\${_kesmira_target}\" \"\${_kesmira_link}\" SYMBOLIC)
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kesmira_link}\")
+    endforeach()
 ")
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.desktop
@@ -49,3 +52,11 @@ foreach(size 16 32 48 64 128 256)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${KESMIRA_APP_ID}.png)
 endforeach()
+
+# The catalog tool's manual page and bash completion (loaded on demand by
+# the name of the command).
+install(FILES ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME kesmira-catalog)

@@ -254,6 +254,34 @@ private slots:
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
     }
 
+    // The catalog tool: linked from bin/, reading the installed program
+    // folder, with its manual page and a bash completion for its name.
+    void catalogTool()
+    {
+        const QFileInfo link(installed(QStringLiteral("bin/kesmira-catalog")));
+        QVERIFY2(link.isSymLink(), "bin/kesmira-catalog is not a symbolic link");
+        QCOMPARE(link.canonicalFilePath(), QFileInfo(installedFolder() + QStringLiteral("/kesmira-catalog")).canonicalFilePath());
+
+        QProcess tool;
+        tool.setWorkingDirectory(QStringLiteral("/"));
+        tool.start(link.filePath(), {QStringLiteral("list")});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QString folder = QFileInfo(installedFolder()).canonicalFilePath();
+        QVERIFY2(QString::fromUtf8(tool.readAllStandardOutput()).contains(folder + QStringLiteral("/re_/c1.asx")),
+                 "playlists are not taken from the installed program folder");
+
+        const Run page = run(QStringLiteral("man"), {QStringLiteral("-l"), installed(QStringLiteral("share/man/man1/kesmira-catalog.1"))});
+        QVERIFY2(page.started, "man is not installed");
+        QVERIFY2(page.exitCode == 0 && page.output.contains(QStringLiteral("EXIT STATUS")), qPrintable(page.output));
+
+        const QString completion = installed(QStringLiteral("share/bash-completion/completions/kesmira-catalog"));
+        const Run bash = run(QStringLiteral("bash"), {QStringLiteral("-c"),
+            QStringLiteral("source '%1' && COMP_WORDS=(kesmira-catalog export --format '') COMP_CWORD=3 "
+                           "&& _kesmira_catalog && echo \"${COMPREPLY[*]}\"").arg(completion)});
+        QCOMPARE(bash.output.trimmed(), QStringLiteral("m3u xspf"));
+    }
+
     // Started through bin/ from "/", the program still finds its folder and
     // its window carries the class the desktop entry announces.
     void runsFromAnyDirectory()

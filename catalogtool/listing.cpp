@@ -1,0 +1,82 @@
+#include "catalogtool/listing.h"
+
+#include "catalog/opentarget.h"
+#include "catalog/streamaddress.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace catalogtool {
+namespace {
+
+QString actionName(catalog::ActionKind action)
+{
+    switch (action) {
+    case catalog::ActionKind::Stream:
+        return QStringLiteral("stream");
+    case catalog::ActionKind::Playlist:
+        return QStringLiteral("playlist");
+    case catalog::ActionKind::Help:
+        return QStringLiteral("help");
+    case catalog::ActionKind::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+}  // namespace
+
+QString openedTarget(const catalog::ReachableEntry &entry, bool showPasswords)
+{
+    switch (entry.action()) {
+    case catalog::ActionKind::Stream:
+        return showPasswords ? entry.entry->target : catalog::maskedPassword(entry.entry->target);
+    case catalog::ActionKind::Playlist:
+        return catalog::programFolderPlaylistPath(entry.entry->target);
+    case catalog::ActionKind::Help:
+    case catalog::ActionKind::None:
+        break;
+    }
+    return {};
+}
+
+QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords)
+{
+    QString text;
+    QString category;
+    for (const catalog::ReachableEntry &entry : entries) {
+        if (entry.path.front() != category) {
+            category = entry.path.front();
+            text += category + QLatin1Char('\n');
+        }
+        text += QString(2 * (entry.depth() + 1), QLatin1Char(' ')) + entry.entry->caption + QLatin1String("  [")
+              + entry.entry->name + QLatin1Char(']');
+        if (entry.action() == catalog::ActionKind::Help)
+            text += QLatin1String("  (help command)");
+        else if (entry.opensTarget())
+            text += QLatin1String("  ") + openedTarget(entry, showPasswords);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray listAsJson(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords)
+{
+    QJsonArray array;
+    for (const catalog::ReachableEntry &entry : entries) {
+        QJsonObject object{
+            {QStringLiteral("name"), entry.entry->name},
+            {QStringLiteral("caption"), entry.entry->caption},
+            {QStringLiteral("path"), QJsonArray::fromStringList(entry.path)},
+            {QStringLiteral("depth"), entry.depth()},
+            {QStringLiteral("action"), actionName(entry.action())},
+        };
+        if (entry.opensTarget())
+            object.insert(QStringLiteral("target"), openedTarget(entry, showPasswords));
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+}  // namespace catalogtool

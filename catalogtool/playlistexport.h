@@ -1,0 +1,34 @@
+#pragma once
+
+#include "catalog/reachable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace catalogtool {
+
+// One playlist item per reachable entry that opens a target.
+struct PlaylistItem {
+    QString title;     // the menu path, "华语影视 › 《功夫》 › 地址一"
+    QString group;     // the category: the first caption of the path
+    QString location;  // the stream address, or the playlist file's absolute path
+    bool isFile = false;
+};
+
+std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
+
+// Extended M3U in UTF-8: "#EXTM3U", then "#EXTINF" with group-title and
+// title before each location.
+QByteArray toM3u(const std::vector<PlaylistItem> &items);
+
+// XSPF version 1, the category in <album>.
+QByteArray toXspf(const std::vector<PlaylistItem> &items);
+
+// A location as XSPF wants it, a URI: file paths become file: URIs, and
+// whatever a URI may not hold as it is (Chinese, spaces, brackets in the
+// path) is percent-encoded as UTF-8. Existing %XX escapes stay.
+QString xspfLocation(const PlaylistItem &item);
+
+}  // namespace catalogtool

@@ -1,0 +1,220 @@
+#include "catalogtool/streamprobe.h"
+
+#include <QTcpSocket>
+
+namespace catalogtool {
+namespace {
+
+// A status line longer than this is no status line.
+constexpr qsizetype kMaxStatusLine = 4096;
+
+QString hostForHeader(const catalog::StreamAddress &address)
+{
+    const QString host = address.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + address.host + QLatin1Char(']')
+                                                                 : address.host;
+    return address.port > 0 ? host + QLatin1Char(':') + QString::number(address.port) : host;
+}
+
+// The address as sent in a request: a URI, without the user part.
+QByteArray requestUri(const catalog::StreamAddress &address)
+{
+    const QString path = address.path.isEmpty() ? QStringLiteral("/") : address.path;
+    return catalog::uriForm(address.scheme + QLatin1String("://") + hostForHeader(address) + path).toLatin1();
+}
+
+QByteArray requestPath(const catalog::StreamAddress &address)
+{
+    const QByteArray uri = requestUri(address);
+    return uri.mid(uri.indexOf('/', uri.indexOf("://") + 3));
+}
+
+// What the other side said, safe to print on one line.
+QString printable(const QByteArray &line)
+{
+    QString text = QString::fromUtf8(line).trimmed().left(120);
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    return text;
+}
+
+}  // namespace
+
+QString ProbeResult::text() const
+{
+    if (outcome == Outcome::Error)
+        return detail;
+    return detail.isEmpty() ? word() : word() + QLatin1String(" (") + detail + QLatin1Char(')');
+}
+
+QString ProbeResult::word() const
+{
+    switch (outcome) {
+    case Outcome::Reachable:
+        return QStringLiteral("reachable");
+    case Outcome::Refused:
+        return QStringLiteral("refused");
+    case Outcome::TimedOut:
+        return QStringLiteral("timed out");
+    case Outcome::NameNotFound:
+        return QStringLiteral("name not found");
+    case Outcome::NoRoute:
+        return QStringLiteral("no route to host");
+    case Outcome::Error:
+        break;
+    }
+    return QStringLiteral("error");
+}
+
+StreamProbe::StreamProbe(const QString &address, int timeoutMs, QObject *parent)
+    : QObject(parent), m_text(address), m_timeoutMs(timeoutMs)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { finish(Outcome::TimedOut); });
+}
+
+void StreamProbe::start()
+{
+    const std::optional<catalog::StreamAddress> parsed = catalog::StreamAddress::parse(m_text);
+    if (!parsed) {
+        finish(Outcome::Error, QStringLiteral("not a stream address"));
+        return;
+    }
+    m_address = *parsed;
+    m_timer.start(m_timeoutMs);
+    if (m_address.scheme == QLatin1String("rtsp"))
+        attempt(Step::Options);
+    else if (m_address.scheme == QLatin1String("http"))
+        attempt(Step::Head);
+    else if (m_address.effectivePort() > 0)
+        attempt(Step::Connect);
+    else
+        finish(Outcome::Error, QStringLiteral("scheme %1 is not checked").arg(m_address.scheme));
+}
+
+void StreamProbe::attempt(Step step)
+{
+    m_step = step;
+    m_received.clear();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, &StreamProbe::onConnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &StreamProbe::onReadyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &StreamProbe::onSocketError);
+    m_socket->connectToHost(m_address.host, quint16(m_address.effectivePort()));
+}
+
+QByteArray StreamProbe::request() const
+{
+    const QByteArray agent = "User-Agent: kesmira-catalog\r\n";
+    switch (m_step) {
+    case Step::Options:
+        return "OPTIONS " + requestUri(m_address) + " RTSP/1.0\r\nCSeq: 1\r\n" + agent + "\r\n";
+    case Step::Head:
+    case Step::RangedGet: {
+        const QByteArray method = m_step == Step::Head ? "HEAD " : "GET ";
+        const QByteArray range = m_step == Step::RangedGet ? "Range: bytes=0-0\r\n" : "";
+        return method + requestPath(m_address) + " HTTP/1.1\r\nHost: " + hostForHeader(m_address).toUtf8() + "\r\n"
+             + range + agent + "Connection: close\r\n\r\n";
+    }
+    case Step::Connect:
+        break;
+    }
+    return {};
+}
+
+void StreamProbe::onConnected()
+{
+    m_connected = true;
+    if (m_step == Step::Connect) {
+        finish(Outcome::Reachable);
+        return;
+    }
+    m_socket->write(request());
+}
+
+void StreamProbe::onReadyRead()
+{
+    m_received += m_socket->readAll();
+    const qsizetype end = m_received.indexOf('\n');
+    if (end >= 0)
+        onStatusLine(m_received.left(end));
+    else if (m_received.size() > kMaxStatusLine)
+        finish(Outcome::Error, QStringLiteral("answered no status line"));
+}
+
+void StreamProbe::onStatusLine(const QByteArray &line)
+{
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    const QByteArray protocol = m_step == Step::Options ? "RTSP/" : "HTTP/";
+    bool numeric = false;
+    const int code = parts.size() >= 2 ? parts.at(1).toInt(&numeric) : 0;
+    if (!parts.first().startsWith(protocol) || !numeric) {
+        finish(Outcome::Error, QStringLiteral("answered no %1 status line").arg(QLatin1String(protocol.chopped(1))));
+        return;
+    }
+    const bool good = m_step == Step::Options ? code >= 200 && code < 300 : code >= 200 && code < 400;
+    if (good)
+        finish(Outcome::Reachable);
+    else if (m_step == Step::Head)
+        attempt(Step::RangedGet);  // some servers refuse HEAD but serve a GET
+    else
+        finish(Outcome::Error, printable(line));
+}
+
+void StreamProbe::onClosedWithoutAnswer()
+{
+    if (m_step == Step::Head)
+        attempt(Step::RangedGet);
+    else
+        finish(Outcome::Error, QStringLiteral("closed the connection without an answer"));
+}
+
+void StreamProbe::onSocketError()
+{
+    switch (m_socket->error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        finish(Outcome::Refused);
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        finish(Outcome::NameNotFound);
+        break;
+    case QAbstractSocket::NetworkError:
+        finish(Outcome::NoRoute);
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        finish(Outcome::TimedOut);
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        // What arrived with the close may still hold the status line.
+        m_received += m_socket->readAll();
+        if (const qsizetype end = m_received.indexOf('\n'); end >= 0)
+            onStatusLine(m_received.left(end));
+        else
+            onClosedWithoutAnswer();
+        break;
+    default:
+        finish(Outcome::Error, m_socket->errorString());
+        break;
+    }
+}
+
+void StreamProbe::finish(Outcome outcome, const QString &detail)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_timer.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    emit finished({outcome, detail, m_connected});
+}
+
+}  // namespace catalogtool

@@ -1,0 +1,292 @@
+#include "catalog/catalog.h"
+#include "catalog/reachable.h"
+#include "catalogtool/linkcheck.h"
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A loopback server that answers one request per connection the way its
+// kind of server would, and keeps what it was sent.
+class LoopbackServer : public QTcpServer {
+public:
+    enum class Kind { RtspOk, RtspNotFound, HttpOk, HttpWithoutHead, HttpNotFound, Silent };
+
+    explicit LoopbackServer(Kind kind) : m_kind(kind)
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QStringList requests;   // each request's head, as received
+    int open = 0;
+    int mostOpenAtOnce = 0;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        mostOpenAtOnce = qMax(mostOpenAtOnce, ++open);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --open;
+            socket->deleteLater();
+        });
+        auto *received = new QByteArray;
+        connect(socket, &QObject::destroyed, this, [received] { delete received; });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
+            *received += socket->readAll();
+            if (!received->contains("\r\n\r\n") || m_kind == Kind::Silent)
+                return;
+            requests << QString::fromUtf8(*received);
+            socket->write(answer(*received));
+            received->clear();
+            if (m_kind != Kind::RtspOk && m_kind != Kind::RtspNotFound)
+                socket->disconnectFromHost();
+        });
+    }
+
+    QByteArray answer(const QByteArray &request) const
+    {
+        switch (m_kind) {
+        case Kind::RtspOk:
+            return "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n";
+        case Kind::RtspNotFound:
+            return "RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n";
+        case Kind::HttpOk:
+            return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n";
+        case Kind::HttpWithoutHead:
+            if (request.startsWith("GET ") && request.contains("\r\nRange: bytes=0-0\r\n"))
+                return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-0/4\r\nContent-Length: 1\r\n\r\nx";
+            return "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n";
+        case Kind::HttpNotFound:
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+        case Kind::Silent:
+            break;
+        }
+        return {};
+    }
+
+    Kind m_kind;
+};
+
+}  // namespace
+
+// Probing targets against real servers on loopback: each state the check
+// reports, what it sends, and how the program reports and exits.
+class TestCatalogCheck : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    LoopbackServer m_rtsp{LoopbackServer::Kind::RtspOk};
+    LoopbackServer m_rtspNotFound{LoopbackServer::Kind::RtspNotFound};
+    LoopbackServer m_http{LoopbackServer::Kind::HttpOk};
+    LoopbackServer m_httpWithoutHead{LoopbackServer::Kind::HttpWithoutHead};
+    LoopbackServer m_httpNotFound{LoopbackServer::Kind::HttpNotFound};
+    LoopbackServer m_silent{LoopbackServer::Kind::Silent};
+    quint16 m_closedPort = 0;
+
+    // Ports fill in the placeholders of the tables below.
+    QString withPorts(QString text) const
+    {
+        return text.replace(QLatin1String("%RTSP%"), QString::number(m_rtsp.serverPort()))
+            .replace(QLatin1String("%RTSP404%"), QString::number(m_rtspNotFound.serverPort()))
+            .replace(QLatin1String("%HTTP%"), QString::number(m_http.serverPort()))
+            .replace(QLatin1String("%NOHEAD%"), QString::number(m_httpWithoutHead.serverPort()))
+            .replace(QLatin1String("%HTTP404%"), QString::number(m_httpNotFound.serverPort()))
+            .replace(QLatin1String("%SILENT%"), QString::number(m_silent.serverPort()))
+            .replace(QLatin1String("%CLOSED%"), QString::number(m_closedPort));
+    }
+
+    void writeFile(const QString &name, const QByteArray &content) const
+    {
+        QFile file(QDir(m_dir.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // A catalog of one category menu whose entries open the given targets
+    // (a target starting with "/re_/" is a playlist), checked as the
+    // program checks the built-in one.
+    std::vector<catalogtool::CheckResult> checkCatalog(const QStringList &targets, int jobs, int timeoutMs) const
+    {
+        QJsonArray children;
+        for (int i = 0; i < targets.size(); ++i) {
+            const bool playlist = targets[i].startsWith(QLatin1String("/re_/"));
+            children.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("movi%1").arg(101 + i)},
+                                        {QStringLiteral("caption"), QStringLiteral("《片%1》").arg(i)},
+                                        {playlist ? QStringLiteral("playlist") : QStringLiteral("stream"), withPorts(targets[i])}});
+        }
+        const QJsonObject menu{{QStringLiteral("name"), QStringLiteral("huayumovie")},
+                               {QStringLiteral("caption"), QStringLiteral("华语影视")},
+                               {QStringLiteral("children"), children}};
+        const QJsonObject carrier{{QStringLiteral("name"), QStringLiteral("Form1")}, {QStringLiteral("menus"), QJsonArray{menu}}};
+        QString error;
+        const catalog::Catalog fixture = catalog::Catalog::fromJson(
+            QJsonDocument(QJsonObject{{QStringLiteral("carriers"), QJsonArray{carrier}}}).toJson(), &error);
+        if (!error.isEmpty())
+            qWarning() << error;
+        catalogtool::LinkCheck check(catalogtool::catalogTargets(catalog::reachableEntries(fixture)), jobs, timeoutMs);
+        return catalogtool::runLinkCheck(check);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const QTcpServer *server : {static_cast<QTcpServer *>(&m_rtsp), static_cast<QTcpServer *>(&m_http),
+                                         static_cast<QTcpServer *>(&m_silent)})
+            QVERIFY(server->isListening());
+        // A port that was just listening and is closed now refuses.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        m_closedPort = closed.serverPort();
+        closed.close();
+
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("re_")));
+        writeFile(QStringLiteral("re_/good.asx"), withPorts(QStringLiteral(
+            "<ASX version=\"3.0\"><Entry><Ref href=\"rtsp://127.0.0.1:%RTSP%/live/good\" /></Entry></ASX>")).toUtf8());
+        writeFile(QStringLiteral("re_/deadref.asx"), withPorts(QStringLiteral(
+            "<ASX version=\"3.0\"><ENTRY><REF HREF=\"rtsp://127.0.0.1:%RTSP%/live/other\" /></ENTRY>"
+            "<ENTRY><REF HREF=\"mms://127.0.0.1:%CLOSED%/live\" /></ENTRY></ASX>")).toUtf8());
+        writeFile(QStringLiteral("re_/broken.asx"), "<ASX version=\"3.0\"><ENTRY><REF HREF=\"mms://x\"></ENTRY>");
+        writeFile(QStringLiteral("re_/notasx.asx"), "<html><body>moved</body></html>");
+        platform::setProgramFolderForTesting(m_dir.path());
+    }
+
+    void cleanupTestCase() { platform::setProgramFolderForTesting(QString()); }
+
+    void states_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("detail");  // a prefix; empty: none
+        QTest::newRow("rtsp OPTIONS 200") << "rtsp://127.0.0.1:%RTSP%/电影/a.rm" << "reachable" << "";
+        QTest::newRow("rtsp 404") << "rtsp://127.0.0.1:%RTSP404%/a.rm" << "error" << "RTSP/1.0 404 Not Found";
+        QTest::newRow("http HEAD 200") << "http://127.0.0.1:%HTTP%/a.rm" << "reachable" << "";
+        QTest::newRow("http ranged GET after HEAD refused") << "http://127.0.0.1:%NOHEAD%/a.rm" << "reachable" << "";
+        QTest::newRow("http 404") << "http://127.0.0.1:%HTTP404%/a.rm" << "error" << "HTTP/1.1 404 Not Found";
+        QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "reachable" << "";
+        QTest::newRow("pnm port closed") << "pnm://127.0.0.1:%CLOSED%/a.rm" << "refused" << "";
+        QTest::newRow("rtsp server silent") << "rtsp://127.0.0.1:%SILENT%/a.rm" << "timed out" << "";
+        QTest::newRow("name not found") << "rtsp://kesmira-check.invalid/a.rm" << "name not found" << "";
+        QTest::newRow("playlist, REF reachable") << "/re_/good.asx" << "reachable" << "";
+        QTest::newRow("playlist, one REF refused") << "/re_/deadref.asx" << "refused" << "REF mms://127.0.0.1:";
+        QTest::newRow("playlist missing") << "/re_/none.asx" << "error" << "no playlist file";
+        QTest::newRow("playlist not well formed") << "/re_/broken.asx" << "error" << "not an ASX playlist: line 1";
+        QTest::newRow("playlist of another kind") << "/re_/notasx.asx" << "error" << "not an ASX playlist: the root element is <html>";
+    }
+    void states()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, word);
+        QFETCH(QString, detail);
+        if (target.contains(QLatin1String(".invalid")) && QHostInfo::fromName(QStringLiteral("kesmira-check.invalid")).error() != QHostInfo::HostNotFound)
+            QSKIP("the resolver gives no answer for unknown names here");
+        const auto results = checkCatalog({target}, 8, 1000);
+        QCOMPARE(results.size(), size_t(1));
+        QCOMPARE(results[0].result.word(), word);
+        QVERIFY2(detail.isEmpty() ? results[0].result.detail.isEmpty() : results[0].result.detail.startsWith(withPorts(detail)),
+                 qPrintable(results[0].result.detail));
+        QCOMPARE(results[0].target.entries, QStringList{QStringLiteral("movi101")});
+    }
+
+    // The only thing sent is the probe: an OPTIONS request for the address
+    // as a URI, without the user part; a HEAD before the ranged GET.
+    void whatIsSent()
+    {
+        m_rtsp.requests.clear();
+        m_httpWithoutHead.requests.clear();
+        checkCatalog({QStringLiteral("rtsp://kesm:mv2005@127.0.0.1:%RTSP%/电影/a [1].rm"),
+                      QStringLiteral("http://u:pw@127.0.0.1:%NOHEAD%/a.rm")}, 8, 2000);
+        QCOMPARE(m_rtsp.requests.size(), 1);
+        QVERIFY2(m_rtsp.requests[0].startsWith(withPorts(QStringLiteral(
+                     "OPTIONS rtsp://127.0.0.1:%RTSP%/%E7%94%B5%E5%BD%B1/a%20%5B1%5D.rm RTSP/1.0\r\nCSeq: 1\r\n"))),
+                 qPrintable(m_rtsp.requests[0]));
+        QCOMPARE(m_httpWithoutHead.requests.size(), 2);
+        QVERIFY(m_httpWithoutHead.requests[0].startsWith(QLatin1String("HEAD /a.rm HTTP/1.1\r\n")));
+        QVERIFY(m_httpWithoutHead.requests[1].startsWith(QLatin1String("GET /a.rm HTTP/1.1\r\n")));
+        for (const QString &request : m_rtsp.requests + m_httpWithoutHead.requests) {
+            QVERIFY(!request.contains(QLatin1String("mv2005")));
+            QVERIFY(!request.contains(QLatin1String("Authorization")));
+        }
+    }
+
+    // An address shared by two entries and a playlist's REF is probed once.
+    void eachAddressOnce()
+    {
+        m_rtsp.requests.clear();
+        const auto results = checkCatalog({QStringLiteral("rtsp://127.0.0.1:%RTSP%/live/good"),
+                                           QStringLiteral("rtsp://127.0.0.1:%RTSP%/live/good"), QStringLiteral("/re_/good.asx")},
+                                          8, 2000);
+        QCOMPARE(results.size(), size_t(2));
+        QCOMPARE(results[0].target.entries, (QStringList{QStringLiteral("movi101"), QStringLiteral("movi102")}));
+        QCOMPARE(m_rtsp.requests.size(), 1);
+    }
+
+    // No more probes at once than --jobs, and each one ends at its time-out.
+    void boundedJobs()
+    {
+        QStringList targets;
+        for (int i = 0; i < 5; ++i)
+            targets << QStringLiteral("rtsp://127.0.0.1:%SILENT%/%1.rm").arg(i);
+        const auto results = checkCatalog(targets, 2, 300);
+        QCOMPARE(results.size(), size_t(5));
+        for (const catalogtool::CheckResult &result : results)
+            QCOMPARE(result.result.word(), QStringLiteral("timed out"));
+        QVERIFY2(m_silent.mostOpenAtOnce <= 2, qPrintable(QString::number(m_silent.mostOpenAtOnce)));
+        QTRY_COMPARE(m_silent.open, 0);
+    }
+
+    void exitStatus_data()
+    {
+        QTest::addColumn<QString>("targets");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("statuses");  // dead first
+        QTest::newRow("all reachable") << "# loopback\nrtsp://127.0.0.1:%RTSP%/a.rm\n\nhttp://127.0.0.1:%HTTP%/b.rm\n"
+                                       << 0 << QStringList{QStringLiteral("reachable"), QStringLiteral("reachable")};
+        QTest::newRow("one refused") << "rtsp://127.0.0.1:%RTSP%/a.rm\nrtsp://u:secret@127.0.0.1:%CLOSED%/c.rm\n"
+                                     << 1 << QStringList{QStringLiteral("refused"), QStringLiteral("reachable")};
+        QTest::newRow("nothing to check") << "\n# none\n" << 0 << QStringList{};
+    }
+    // The program with --targets: 0 when all is reachable, 1 when anything
+    // is dead; JSON lists dead targets first and never a password.
+    void exitStatus()
+    {
+        QFETCH(QString, targets);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, statuses);
+        writeFile(QStringLiteral("targets.txt"), withPorts(targets).toUtf8());
+        QProcess program;
+        program.start(QStringLiteral(KESMIRA_CATALOG_TOOL),
+                      {QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--timeout"), QStringLiteral("2"),
+                       QStringLiteral("--targets"), QDir(m_dir.path()).filePath(QStringLiteral("targets.txt"))});
+        // The servers live in this process: keep serving while it runs.
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 60000);
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        QCOMPARE(program.exitCode(), exitCode);
+        QVERIFY(!out.contains("secret") && !err.contains("secret"));
+        const QJsonObject report = QJsonDocument::fromJson(out).object();
+        QVERIFY(report[QLatin1String("limitSeconds")].toDouble() > 0);
+        QStringList got;
+        for (const QJsonValue &target : report[QLatin1String("targets")].toArray())
+            got << target[QLatin1String("status")].toString();
+        QCOMPARE(got, statuses);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogCheck)
+#include "tst_catalogcheck.moc"
