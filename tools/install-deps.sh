@@ -22,6 +22,9 @@ if [[ "${1:-}" == "--tests" ]]; then
         xvfb xauth x11-utils xdotool   # a real X server and real input
         openbox                        # a real window manager on it
         clang libclang-rt-14-dev       # the fuzz target (libFuzzer)
+        vlc-bin vlc-plugin-base        # a real player loads the exported playlists
+        libxml2-utils                  # xmllint validates the XSPF export
+        man-db                         # the installed man page is read back
         locales file                   # the GBK locale test; xdg-open's file types
         python3                        # the loopback HTTP server of the update tests
         desktop-file-utils appstream   # validating the desktop entry and metadata
