@@ -596,6 +596,7 @@ private slots:
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(text1().isEmpty());
         const qint64 peakKiB = peakMemoryKiB();
+        qInfo("peak memory %lld KiB, %lld KiB at the start", peakKiB, m_startPeakKiB);
         QVERIFY2(peakKiB - m_startPeakKiB < 64 * 1024,
                  qPrintable(QStringLiteral("peak %1 KiB, %2 KiB at the start").arg(peakKiB).arg(m_startPeakKiB)));
     }
