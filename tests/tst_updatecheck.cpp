@@ -34,6 +34,15 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+// AddressSanitizer holds freed memory back (256 MiB by default), which would
+// count as our peak; a small hold keeps the memory bound meaningful.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
+#endif
+
 namespace {
 
 // The style of a desktop that puts stock pictures on dialog buttons.
