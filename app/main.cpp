@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 #include "platform/fonts.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     // The desktop file name lets Wayland desktops match the window to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.kesmira.Kesmira"));
     platform::installFontSubstitutes();
+    platform::installQtTranslations();
 
     FrmMain frmMain;
     frmMain.show();

@@ -1,19 +1,38 @@
 #include "platform/internettransfer.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace platform {
+
+namespace {
+
+// What Qt keeps of the body before we take it: small, so that a server
+// sending faster than we read fills a bounded buffer, not our memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+// A chain longer than this is a loop in practice.
+constexpr int kMaxRedirects = 10;
+
+// Qt reports an HTTP error status as a reply error; the answer itself is
+// complete then, unlike with a network fault (codes below 100).
+bool isNetworkFault(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
+}  // namespace
 
 InternetTransfer::InternetTransfer(QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this))
 {
     // A check must see the server's file as it is now.
     m_network->setCache(nullptr);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { stop(Outcome::TimedOut); });
 }
 
 InternetTransfer::~InternetTransfer()
@@ -21,80 +40,118 @@ InternetTransfer::~InternetTransfer()
     cancel();
 }
 
-InternetTransfer::Result InternetTransfer::openUrl(const QString &url)
+void InternetTransfer::openUrl(const QString &url, Finished finished)
 {
     cancel();
+    m_body.clear();
+    m_stoppedFor = Outcome::Ok;
+    m_finished = std::move(finished);
+
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &InternetTransfer::checkHeaders);
+    connect(m_reply, &QNetworkReply::readyRead, this, &InternetTransfer::readArrived);
+    connect(m_reply, &QNetworkReply::finished, this, &InternetTransfer::finish);
+    m_deadline.start(m_deadlineMs);
+}
 
-    Result result;
-    bool timedOut = false;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        m_reply->abort();
-    });
-    connect(m_reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > kMaxBodyBytes && !tooLarge) {
-            tooLarge = true;
-            m_reply->abort();
+void InternetTransfer::cancel()
+{
+    m_deadline.stop();
+    m_finished = nullptr;
+    if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
+        // Aborting emits finished at once; nobody is waiting for it now.
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+    // No connection is kept open for a later check.
+    m_network->clearConnectionCache();
+}
+
+void InternetTransfer::checkHeaders()
+{
+    // Qt joins repeated headers with ", " and trusts the first length; two
+    // different lengths leave the end of the body in doubt.
+    const QList<QByteArray> lengths = m_reply->rawHeader("Content-Length").split(',');
+    for (const QByteArray &length : lengths) {
+        if (length.trimmed() != lengths.first().trimmed()) {
+            stop(Outcome::ConflictingLength);
+            return;
         }
-    });
-    connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(m_deadlineMs);
-    if (!m_reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool known = false;
+    const qint64 announced = lengths.first().trimmed().toLongLong(&known);
+    if (known && announced > kMaxBodyBytes)
+        stop(Outcome::TooLarge);
+}
 
+void InternetTransfer::readArrived()
+{
+    // Taken as it arrives and counted, so the cap holds however fast the
+    // server sends.
+    m_body += m_reply->readAll();
+    if (m_body.size() > kMaxBodyBytes)
+        stop(Outcome::TooLarge);
+}
+
+void InternetTransfer::stop(Outcome outcome)
+{
+    m_stoppedFor = outcome;
+    finish();
+}
+
+void InternetTransfer::finish()
+{
+    m_deadline.stop();
     QNetworkReply *reply = m_reply;
+    disconnect(reply, nullptr, this, nullptr);
+    if (!reply->isFinished())
+        reply->abort();
+    const Result result = resultOfFinishedReply();
     m_reply = nullptr;
+    m_body.clear();
     reply->deleteLater();
+    m_network->clearConnectionCache();
+    // Last: the caller may start another transfer or delete this one.
+    if (Finished finished = std::exchange(m_finished, nullptr))
+        finished(result);
+}
 
-    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
-        result.outcome = Outcome::TimedOut;
+InternetTransfer::Result InternetTransfer::resultOfFinishedReply() const
+{
+    Result result;
+    result.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.contentType = m_reply->rawHeader("Content-Type");
+    if (m_stoppedFor != Outcome::Ok) {
+        result.outcome = m_stoppedFor;
         return result;
     }
-    if (tooLarge) {
-        result.outcome = Outcome::TooLarge;
-        return result;
-    }
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray body = m_body + (m_reply->isOpen() ? m_reply->readAll() : QByteArray());
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    const QNetworkReply::NetworkError error = m_reply->error();
     if (body.size() > kMaxBodyBytes) {
         result.outcome = Outcome::TooLarge;
-    } else if (reply->error() == QNetworkReply::HostNotFoundError) {
+    } else if (error == QNetworkReply::HostNotFoundError) {
         result.outcome = Outcome::HostNotFound;
-    } else if (reply->error() == QNetworkReply::ConnectionRefusedError) {
+    } else if (error == QNetworkReply::ConnectionRefusedError) {
         result.outcome = Outcome::ConnectionRefused;
-    } else if (result.httpStatus != 0 && (result.httpStatus < 200 || result.httpStatus > 299)) {
-        result.outcome = Outcome::HttpError;
+    } else if (error == QNetworkReply::TooManyRedirectsError) {
+        result.outcome = Outcome::RedirectLoop;
     } else if (announced.isValid() && announced.toLongLong() != body.size()) {
         // Closed before the announced length arrived.
         result.outcome = Outcome::Truncated;
-    } else if (reply->error() != QNetworkReply::NoError || result.httpStatus == 0) {
+    } else if (isNetworkFault(error) || result.httpStatus == 0) {
         result.outcome = Outcome::ConnectionFailed;
     } else {
         result.outcome = Outcome::Ok;
         result.body = body;
     }
     return result;
-}
-
-void InternetTransfer::cancel()
-{
-    if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->abort();
-        reply->deleteLater();
-    }
-    // No connection is kept open for a later check.
-    m_network->clearConnectionCache();
 }
 
 }  // namespace platform

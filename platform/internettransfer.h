@@ -3,35 +3,42 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace platform {
 
-// The Internet transfer control: a synchronous HTTP GET that returns the
-// whole body. The caller waits inside a local event loop that leaves user
-// input queued, so windows keep painting while clicks wait for the end.
+// The Internet transfer control: an HTTP GET that hands over the whole body
+// once the transfer has ended. The caller's window keeps working meanwhile:
+// it paints, moves and can cancel the transfer at any moment.
 class InternetTransfer : public QObject {
     Q_OBJECT
 
 public:
     enum class Outcome {
-        Ok,
+        Ok,                 // a complete answer, whatever its status
         HostNotFound,
         ConnectionRefused,
-        ConnectionFailed,  // reset, closed early, or any other network fault
+        ConnectionFailed,   // reset, closed early, or any other network fault
         TimedOut,
-        HttpError,         // a status other than 2xx
-        Truncated,         // fewer bytes than Content-Length announced
-        TooLarge,          // more than maxBodyBytes
+        Truncated,          // fewer bytes than Content-Length announced
+        TooLarge,           // more than kMaxBodyBytes, announced or sent
+        ConflictingLength,  // Content-Length headers that disagree
+        RedirectLoop,       // redirected again and again
     };
 
     struct Result {
         Outcome outcome = Outcome::ConnectionFailed;
         int httpStatus = 0;
+        QByteArray contentType;
         QByteArray body;  // only for Outcome::Ok
     };
+
+    using Finished = std::function<void(const Result &)>;
 
     explicit InternetTransfer(QObject *parent = nullptr);
     ~InternetTransfer() override;
@@ -43,17 +50,30 @@ public:
 
     void setDeadlineMs(int milliseconds) { m_deadlineMs = milliseconds; }
 
-    // Fetches the URL and returns when the transfer has ended.
-    Result openUrl(const QString &url);
+    // Starts fetching the URL, ending any transfer still running. `finished`
+    // is called once, when the transfer has ended, unless it is cancelled.
+    void openUrl(const QString &url, Finished finished);
 
     bool stillExecuting() const { return m_reply != nullptr; }
-    // Ends the current request and closes every connection still open.
+    // Ends the current request without a call of its `finished`, and closes
+    // every connection still open.
     void cancel();
 
 private:
+    void checkHeaders();
+    void readArrived();
+    void stop(Outcome outcome);
+    void finish();
+    Result resultOfFinishedReply() const;
+
     QNetworkAccessManager *m_network;
     QNetworkReply *m_reply = nullptr;
+    Finished m_finished;
+    QTimer m_deadline;
     int m_deadlineMs = kDeadlineMs;
+    QByteArray m_body;
+    // Set when we ended the transfer ourselves, and why.
+    Outcome m_stoppedFor = Outcome::Ok;
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace platform {
@@ -9,10 +11,19 @@ namespace platform {
 // The title a message box shows when it is given none.
 inline constexpr char16_t kApplicationTitle[] = u"Kesmira";
 
-// A modal message box with only an OK button and no icon. Lines of `text` are
-// joined with CR LF and shown with exactly those breaks, empty lines and
-// blanks. With no owner it belongs to the active window, so that it stays
-// above a topmost window. Returns when the user has closed it.
+// A modal message box with only an OK button and no icon, neither on the box
+// nor on its button. Lines of `text` are joined with CR LF and shown with
+// exactly those breaks, empty lines and blanks. With no owner it belongs to
+// the active window, so that it stays above a topmost window. Returns when
+// the user has closed it, or when its owner is deleted.
 void messageBox(const QString &text, const QString &title = {}, QWidget *owner = nullptr);
+
+// The same box without waiting: returns at once; `closed` runs when the user
+// has closed the box. Box and call end with `owner` if it is deleted first.
+void openMessageBox(const QString &text, const QString &title, QWidget *owner, std::function<void()> closed);
+
+// Loads Qt's own Chinese translations, so that Qt's texts (the boxes' "确定",
+// the text box's menu) read as the rest of the program. Call once at start.
+void installQtTranslations();
 
 }  // namespace platform

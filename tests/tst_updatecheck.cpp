@@ -1,26 +1,87 @@
 #include "app/frmmain.h"
 #include "platform/fonts.h"
 #include "platform/internettransfer.h"
+#include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
 #include "update/form2.h"
 #include "update/updatefiles.h"
+#include "tests/support/x11.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+// AddressSanitizer holds freed memory back (256 MiB by default), which would
+// count as our peak; a small hold keeps the memory bound meaningful.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
+#endif
+
+namespace {
+
+// The style of a desktop that puts stock pictures on dialog buttons.
+class ButtonIconStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The peak resident memory of this process so far, in KiB.
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Writes beyond this many bytes fail, as on a full disk. Only the soft
+// limit moves, so it can be lifted again without privileges.
+void limitFileSize(rlim_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::min(bytes, limit.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+}  // namespace
 
 // The update dialog against a real HTTP server on loopback.
 class TestUpdateCheck : public QObject {
@@ -30,6 +91,8 @@ private:
     struct Box {
         QString title, text;
         bool command2EnabledMeanwhile = false;
+        QString buttonText;
+        bool buttonHasIcon = false;
     };
 
     QProcess m_server;
@@ -39,6 +102,9 @@ private:
     std::unique_ptr<FrmMain> m_main;
     QList<Box> m_boxes;
     QTimer m_boxWatcher;
+    // Boxes are read but left open, for a test that closes under them.
+    bool m_leaveBoxesOpen = false;
+    qint64 m_startPeakKiB = 0;
 
     QByteArray reference() const { return read(QStringLiteral("BkUpdate01.txt")); }
 
@@ -87,11 +153,29 @@ private:
         }
     }
 
-    // Runs one check; message boxes met on the way are read and closed.
+    // Runs one check to its end; message boxes met on the way are read and
+    // closed.
     void check()
     {
         m_boxes.clear();
         control<QPushButton>("Command1")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog() && control<QPushButton>("Command1")->isEnabled(), 30000);
+    }
+
+    // The main window as drawn, without the two animated banners.
+    QImage mainWindowPicture() const
+    {
+        QImage picture = m_main->grab().toImage();
+        QPainter painter(&picture);
+        for (const char *banner : {"Gif89a1", "Gif89a2"})
+            painter.fillRect(m_main->findChild<QWidget *>(QLatin1String(banner))->geometry(), Qt::magenta);
+        return picture;
+    }
+
+    static bool windowManagerRunning()
+    {
+        return x11::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+            .contains("window id");
     }
 
     QString text1() const { return control<QPlainTextEdit>("Text1")->toPlainText(); }
@@ -114,16 +198,29 @@ private slots:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
+            if (!m_boxes.isEmpty() && m_leaveBoxesOpen)
+                return;
             auto *command2 = dialog() ? control<QPushButton>("Command2") : nullptr;
-            m_boxes.append({box->windowTitle(), box->text(), command2 && command2->isEnabled()});
-            box->button(QMessageBox::Ok)->click();
+            QAbstractButton *ok = box->button(QMessageBox::Ok);
+            m_boxes.append({box->windowTitle(), box->text(), command2 && command2->isEnabled(), ok->text(),
+                            !ok->icon().isNull()});
+            if (!m_leaveBoxesOpen)
+                ok->click();
         });
         m_boxWatcher.start();
 
+        // As the program starts; on a style that would put icons on buttons.
         platform::installFontSubstitutes();
+        platform::installQtTranslations();
+        QApplication::setStyle(new ButtonIconStyle(QStyleFactory::create(QApplication::style()->name())));
+        // Tests close every window on the way, as a logout does.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // A write beyond the file size limit fails instead of ending us.
+        std::signal(SIGXFSZ, SIG_IGN);
         m_main = std::make_unique<FrmMain>();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_startPeakKiB = peakMemoryKiB();
     }
 
     void cleanupTestCase()
@@ -166,14 +263,17 @@ private slots:
         QCOMPARE(update::AddBackSlash(path), expected);
     }
 
-    // Opening loads the dialog as designed and shuts the main window out.
+    // Opening loads the dialog as designed: a dialog of the main window,
+    // modal to it alone.
     void openingState()
     {
-        QVERIFY(!m_main->isEnabled());
         QCOMPARE(dialog()->size(), QSize(283, 235));
         QCOMPARE(dialog()->windowTitle(), QStringLiteral("Kesmira - 在线更新"));
         QVERIFY(dialog()->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(!dialog()->parentWidget());
+        QCOMPARE(dialog()->parentWidget(), m_main.get());
+        QVERIFY(dialog()->isWindow());
+        QCOMPARE(dialog()->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog()->windowHandle()->transientParent(), m_main->windowHandle());
         QVERIFY(control<QPushButton>("Command1")->isEnabled());
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(control<QPushButton>("Command3")->isEnabled());
@@ -267,18 +367,66 @@ private slots:
         QVERIFY(control<QPushButton>("Command2")->isEnabled());
         QVERIFY(!text1().isEmpty());
 
-        QTest::mouseClick(m_main->findChild<QWidget *>(QStringLiteral("SmartNetXpButton3")), Qt::LeftButton);
-        QTest::qWait(200);
-        QVERIFY(!QApplication::activePopupWidget());
+        // A click as the window system delivers it, on a category button;
+        // a menu that opens is seen and closed.
+        auto *category = m_main->findChild<QWidget *>(QStringLiteral("SmartNetXpButton3"));
+        const QPoint onCategory = category->mapTo(m_main.get(), category->rect().center());
+        const auto clickCategory = [&] {
+            bool menuOpened = false;
+            QTimer::singleShot(300, this, [&] {
+                if (QWidget *menu = QApplication::activePopupWidget()) {
+                    menuOpened = true;
+                    menu->close();
+                }
+            });
+            QTest::mouseClick(m_main->windowHandle(), Qt::LeftButton, {}, onCategory);
+            QTest::qWait(500);
+            return menuOpened;
+        };
+        QVERIFY(!clickCategory());
 
         control<QPushButton>("Command3")->click();
         QTRY_VERIFY(!Form2::loaded());
-        QVERIFY(m_main->isEnabled());
+        QVERIFY(clickCategory());
 
         QVERIFY(openDialog());
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(text1().isEmpty());
-        QVERIFY(!m_main->isEnabled());
+    }
+
+    // While the dialog is open the main window looks exactly as before, and
+    // the window system keeps the dialog above it, whatever is clicked.
+    void mainWindowKeepsItsLookBelowTheDialog()
+    {
+        closeDialog();
+        QTest::qWait(100);
+        const QImage before = mainWindowPicture();
+        QVERIFY(openDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+        QTest::qWait(100);
+        QCOMPARE(mainWindowPicture(), before);
+
+        const QByteArray transientFor = x11::property(dialog()->winId(), QStringLiteral("WM_TRANSIENT_FOR"));
+        QVERIFY2(transientFor.endsWith(QByteArray("0x") + QByteArray::number(quint64(m_main->winId()), 16)),
+                 transientFor.constData());
+        QVERIFY(x11::property(dialog()->winId(), QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_MODAL"));
+
+        // A real click on the part of the main window the dialog leaves free.
+        const QPoint free = m_main->mapToGlobal(QPoint(60, 200));
+        QVERIFY(!dialog()->frameGeometry().contains(free));
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(free.x()),
+                                             QString::number(free.y()), QStringLiteral("click"), QStringLiteral("1")});
+        QTest::qWait(300);
+        if (windowManagerRunning()) {
+            const QByteArray stacking = x11::run(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+            const QByteArray mainId = "0x" + QByteArray::number(quint64(m_main->winId()), 16);
+            const QByteArray dialogId = "0x" + QByteArray::number(quint64(dialog()->winId()), 16);
+            QVERIFY2(stacking.indexOf(mainId) >= 0 && stacking.indexOf(mainId) < stacking.indexOf(dialogId),
+                     stacking.constData());
+        }
+        QVERIFY(dialog()->isVisible());
+        QCOMPARE(mainWindowPicture(), before);
     }
 
     void sizes_data()
@@ -341,26 +489,19 @@ private slots:
         QCOMPARE(text1(), QStringLiteral("第一行\n第二行\n第三行\n"));
     }
 
-    // An update file above 250 bytes goes back to the reference copy before
-    // the fetched bytes land; one of 250 bytes is left as it is.
-    void resetThreshold_data()
+    // Whatever the size of the update file before, the fetched bytes
+    // replace it whole.
+    void replacedWhole_data()
     {
         QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("reset");
-        QTest::newRow("250 bytes") << 250 << false;
-        QTest::newRow("251 bytes") << 251 << true;
+        QTest::newRow("250 bytes") << 250;
+        QTest::newRow("251 bytes") << 251;
+        QTest::newRow("longer than the fetch") << 4000;
     }
-    void resetThreshold()
+    void replacedWhole()
     {
         QFETCH(int, size);
-        QFETCH(bool, reset);
-        const QByteArray old(size, 'o');
-        write(QStringLiteral("Update01.txt"), old);
-        QVERIFY(update::resetUpdateFile(m_folder->path()));
-        QCOMPARE(read(QStringLiteral("Update01.txt")), reset ? reference() : old);
-
-        // Through the dialog the fetch replaces it whole either way.
-        write(QStringLiteral("Update01.txt"), old);
+        write(QStringLiteral("Update01.txt"), QByteArray(size, 'o'));
         plan(answer("short\r\n"));
         check();
         QCOMPARE(read(QStringLiteral("Update01.txt")), QByteArray("short\r\n"));
@@ -380,39 +521,62 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("serverAnswer");
         QTest::addColumn<QString>("host");  // empty: the test server
+        QTest::addColumn<int>("fileSizeLimit");  // 0: none
         QTest::addColumn<QString>("message");
-        QTest::newRow("not found") << answer("<html>404 Not Found</html>", 404) << QString()
-                                   << QStringLiteral("更新服务器返回错误（HTTP 404），未能取得更新文件。");
-        QTest::newRow("server error") << answer("oops", 500) << QString()
-                                      << QStringLiteral("更新服务器返回错误（HTTP 500），未能取得更新文件。");
-        QJsonObject cut = answer("only part of it");
-        cut["content_length"] = 4000;
-        cut["close_early"] = true;
-        QTest::newRow("cut short") << cut << QString() << QStringLiteral("更新文件没有下载完整，请稍后再试。");
-        QJsonObject huge = answer(QByteArray(1024 * 1024 + 1, 'x'));
-        QTest::newRow("too large") << huge << QString() << QStringLiteral("服务器返回的更新文件过大，已放弃下载。");
-        QJsonObject hugeChunked = huge;
-        hugeChunked["chunked"] = true;
-        QTest::newRow("too large, no length") << hugeChunked << QString()
-                                              << QStringLiteral("服务器返回的更新文件过大，已放弃下载。");
-        QJsonObject slow = answer("late");
-        slow["delay"] = 5;
-        QTest::newRow("time-out") << slow << QString() << QStringLiteral("连接更新服务器超时，请稍后再试。");
-        QTest::newRow("refused") << answer("") << QStringLiteral("refused")
+        const auto row = [](const char *name, const QJsonObject &serverAnswer, const QString &message) {
+            QTest::newRow(name) << serverAnswer << QString() << 0 << message;
+        };
+        const auto with = [](QJsonObject serverAnswer, const char *key, const QJsonValue &value) {
+            serverAnswer[QLatin1String(key)] = value;
+            return serverAnswer;
+        };
+        const QString tooLarge = QStringLiteral("服务器返回的更新文件过大，已放弃下载。");
+        const QString nothing = QStringLiteral("更新服务器没有返回任何内容，未能取得更新文件。");
+        const QString webPage = QStringLiteral("收到的是一个网页而不是更新文件（上网可能需要先登录），未能取得更新文件。");
+
+        row("not found", answer("<html>404 Not Found</html>", 404),
+            QStringLiteral("更新服务器返回错误（HTTP 404），未能取得更新文件。"));
+        row("server error", answer("oops", 500), QStringLiteral("更新服务器返回错误（HTTP 500），未能取得更新文件。"));
+        row("partial content", answer("V2.48\r\n", 206),
+            QStringLiteral("更新服务器返回错误（HTTP 206），未能取得更新文件。"));
+        row("cut short", with(with(answer("only part of it"), "content_length", 4000), "close_early", true),
+            QStringLiteral("更新文件没有下载完整，请稍后再试。"));
+        row("too large", answer(QByteArray(1024 * 1024 + 1, 'x')), tooLarge);
+        row("too large, no length", with(answer(QByteArray(1024 * 1024 + 1, 'x')), "chunked", true), tooLarge);
+        row("endless, fast", with(answer(QByteArray(64 * 1024, 'x')), "endless", true), tooLarge);
+        row("endless, a byte at a time", with(answer("x"), "trickle", true),
+            QStringLiteral("连接更新服务器超时，请稍后再试。"));
+        row("time-out", with(answer("late"), "delay", 5), QStringLiteral("连接更新服务器超时，请稍后再试。"));
+        row("empty", answer(""), nothing);
+        row("no content", answer("", 204), nothing);
+        row("web page by type", with(answer("V2.48\r\n"), "content_type", "text/html; charset=gbk"), webPage);
+        row("web page by its start", answer("\r\n  <!DOCTYPE html>\n<html><title>Wi-Fi</title></html>"), webPage);
+        row("web page, a login form", answer("<HTML>\n<FORM action=/login>"), webPage);
+        row("two lengths", with(answer("V2.48\r\n"), "content_lengths", QJsonArray({7, 70})),
+            QStringLiteral("更新服务器给出的文件长度前后矛盾，未能取得更新文件。"));
+        row("redirect loop", with(answer("", 302), "location", "/chks/Update01.txt"),
+            QStringLiteral("更新服务器的地址被反复转向，未能取得更新文件。"));
+        QTest::newRow("refused") << answer("") << QStringLiteral("refused") << 0
                                  << QStringLiteral("更新服务器拒绝连接，请稍后再试。");
-        QTest::newRow("unknown host") << answer("") << QStringLiteral("update.kesmira.invalid")
+        QTest::newRow("unknown host") << answer("") << QStringLiteral("update.kesmira.invalid") << 0
                                       << QStringLiteral("找不到更新服务器，请检查网络连接后再试。");
+        // The old file is above the size at which it used to be reset to the
+        // reference copy before the write.
+        QTest::newRow("disk full") << answer(QByteArray("V2.48\r\n").repeated(300)) << QString() << 1000
+                                   << QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。");
     }
 
-    // A failed fetch leaves Update01.txt byte for byte as it was, says what
-    // went wrong, claims nothing and lets the user try again.
+    // A failed check leaves Update01.txt byte for byte as it was, says what
+    // went wrong, claims nothing and lets the user try again; whatever the
+    // server sends, memory stays near the cap.
     void failures()
     {
         QFETCH(QJsonObject, serverAnswer);
         QFETCH(QString, host);
+        QFETCH(int, fileSizeLimit);
         QFETCH(QString, message);
 
-        write(QStringLiteral("Update01.txt"), QByteArray(300, 'k'));  // above the reset threshold
+        write(QStringLiteral("Update01.txt"), QByteArray(300, 'k'));
         const QByteArray before = read(QStringLiteral("Update01.txt"));
         plan(serverAnswer);
         const QString testServer = Form2::updateUrl().section(QLatin1Char('/'), 2, 2);
@@ -423,10 +587,16 @@ private slots:
         }
         if (!host.isEmpty())
             Form2::setUpdateHostForTesting(host);
-        auto restore = qScopeGuard([&] { Form2::setUpdateHostForTesting(testServer); });
+        auto restore = qScopeGuard([&] {
+            Form2::setUpdateHostForTesting(testServer);
+            limitFileSize(RLIM_INFINITY);
+        });
+        if (fileSizeLimit > 0)
+            limitFileSize(rlim_t(fileSizeLimit));
         dialog()->transfer()->setDeadlineMs(2000);
 
         check();
+        limitFileSize(RLIM_INFINITY);
         QCOMPARE(read(QStringLiteral("Update01.txt")), before);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("检查更新"));
@@ -434,6 +604,33 @@ private slots:
         QVERIFY(control<QPushButton>("Command1")->isEnabled());
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(text1().isEmpty());
+        const qint64 peakKiB = peakMemoryKiB();
+        qInfo("peak memory %lld KiB, %lld KiB at the start", peakKiB, m_startPeakKiB);
+        QVERIFY2(peakKiB - m_startPeakKiB < 64 * 1024,
+                 qPrintable(QStringLiteral("peak %1 KiB, %2 KiB at the start").arg(peakKiB).arg(m_startPeakKiB)));
+    }
+
+    // A redirect that ends somewhere is followed; only a loop fails.
+    void redirectFollowed()
+    {
+        QJsonObject redirected = answer("V2.48\r\n");
+        redirected["redirect_to"] = "/chks/moved/Update01.txt";
+        plan(redirected);
+        check();
+        QCOMPARE(read(QStringLiteral("Update01.txt")), QByteArray("V2.48\r\n"));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("检查到最新版本！"));
+    }
+
+    // The box reads in Chinese, with Qt's own caption, and shows no picture
+    // on its button even where the style would put one there.
+    void messageBoxButton()
+    {
+        plan(answer(reference() + "more"));
+        check();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].buttonText, QStringLiteral("确定"));
+        QVERIFY(!m_boxes[0].buttonHasIcon);
     }
 
     // Without the reference copy, or where the update file cannot be
@@ -465,6 +662,106 @@ private slots:
         QCOMPARE(m_boxes[0].text, message);
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(control<QPushButton>("Command1")->isEnabled());
+    }
+
+    void closeAtAnyMoment_data()
+    {
+        QTest::addColumn<QString>("moment");  // idle, check (waiting for the server) or box (result box up)
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"退出", "Escape"})
+            QTest::newRow(qPrintable(QStringLiteral("idle, %1").arg(QString::fromUtf8(how)))) << "idle" << how;
+        for (const char *how : {"退出", "Escape", "close", "close all windows"})
+            QTest::newRow(qPrintable(QStringLiteral("check, %1").arg(QString::fromUtf8(how)))) << "check" << how;
+        for (const char *how : {"close", "close all windows"})
+            QTest::newRow(qPrintable(QStringLiteral("box, %1").arg(QString::fromUtf8(how)))) << "box" << how;
+    }
+
+    // However and whenever the dialog is closed, it goes at once, nothing
+    // crashes, no box follows and the main window takes input again. A
+    // check it was waiting for ends unseen and leaves Update01.txt alone.
+    void closeAtAnyMoment()
+    {
+        QFETCH(QString, moment);
+        QFETCH(QString, how);
+
+        const QByteArray before = read(QStringLiteral("Update01.txt"));
+        QJsonObject serverAnswer = answer(reference() + "more");
+        if (moment == QLatin1String("check"))
+            serverAnswer["delay"] = 20;
+        plan(serverAnswer);
+        QPointer<Form2> closing = dialog();
+        m_boxes.clear();
+        m_leaveBoxesOpen = true;
+        auto restore = qScopeGuard([&] { m_leaveBoxesOpen = false; });
+        if (moment != QLatin1String("idle")) {
+            control<QPushButton>("Command1")->click();
+            QVERIFY(!control<QPushButton>("Command1")->isEnabled());
+        }
+        if (moment == QLatin1String("box")) {
+            QTRY_COMPARE(m_boxes.size(), 1);
+        } else {
+            QTest::qWait(300);
+            QVERIFY(m_boxes.isEmpty());
+        }
+
+        QElapsedTimer cancelling;
+        cancelling.start();
+        if (how == QLatin1String("退出"))
+            QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(dialog()->windowHandle(), Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            dialog()->close();
+        else
+            QApplication::closeAllWindows();
+        QTRY_VERIFY(!closing);
+        qInfo("closed after %lld ms", cancelling.elapsed());
+        QVERIFY(!Form2::loaded());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        if (moment == QLatin1String("check")) {
+            // The answer would have come by now; nobody takes it.
+            QTest::qWait(500);
+            QCOMPARE(read(QStringLiteral("Update01.txt")), before);
+            QVERIFY(m_boxes.isEmpty());
+        }
+        if (!m_main->isVisible()) {
+            m_main->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        }
+        // The main window takes input again, and the dialog opens afresh.
+        QVERIFY(openDialog());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+        QVERIFY(control<QPushButton>("Command1")->isEnabled());
+    }
+
+    // A focused button keeps its face and shows a focus frame on it.
+    void focusedButtonFace()
+    {
+        auto *command1 = control<QPushButton>("Command1");
+        QApplication::setActiveWindow(dialog());
+        control<QPlainTextEdit>("Text1")->setFocus();
+        const QImage unfocused = command1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Tab from the text box, as the user does.
+        QTest::keyClick(dialog()->windowHandle(), Qt::Key_Tab);
+        QTRY_VERIFY(command1->hasFocus());
+        const QImage focused = command1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QCOMPARE(unfocused.pixel(unfocused.width() / 2, 4), qRgb(224, 224, 224));
+        int framePixels = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) == unfocused.pixel(x, y))
+                    continue;
+                // Focus adds a frame in shades of black; no tint on the face.
+                const QColor changed = focused.pixelColor(x, y);
+                QVERIFY2(changed.red() == changed.green() && changed.green() == changed.blue()
+                             && changed.red() < 224,
+                         qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(changed.name())));
+                ++framePixels;
+            }
+        }
+        QVERIFY(framePixels > 0);
     }
 };
 

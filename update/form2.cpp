@@ -9,6 +9,8 @@
 #include "update/updatefiles.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -39,17 +41,35 @@ QString describe(const platform::InternetTransfer::Result &result)
         return QStringLiteral("更新服务器拒绝连接，请稍后再试。");
     case Outcome::TimedOut:
         return QStringLiteral("连接更新服务器超时，请稍后再试。");
-    case Outcome::HttpError:
-        return QStringLiteral("更新服务器返回错误（HTTP %1），未能取得更新文件。").arg(result.httpStatus);
     case Outcome::Truncated:
         return QStringLiteral("更新文件没有下载完整，请稍后再试。");
     case Outcome::TooLarge:
         return QStringLiteral("服务器返回的更新文件过大，已放弃下载。");
+    case Outcome::ConflictingLength:
+        return QStringLiteral("更新服务器给出的文件长度前后矛盾，未能取得更新文件。");
+    case Outcome::RedirectLoop:
+        return QStringLiteral("更新服务器的地址被反复转向，未能取得更新文件。");
     case Outcome::ConnectionFailed:
     case Outcome::Ok:
         break;
     }
     return QStringLiteral("与更新服务器的连接中断，请检查网络连接后再试。");
+}
+
+// Why a complete answer is no update file, or an empty text when it is one.
+QString describe(update::FetchedFile fetched, int httpStatus)
+{
+    switch (fetched) {
+    case update::FetchedFile::NoContent:
+        return QStringLiteral("更新服务器没有返回任何内容，未能取得更新文件。");
+    case update::FetchedFile::HttpError:
+        return QStringLiteral("更新服务器返回错误（HTTP %1），未能取得更新文件。").arg(httpStatus);
+    case update::FetchedFile::WebPage:
+        return QStringLiteral("收到的是一个网页而不是更新文件（上网可能需要先登录），未能取得更新文件。");
+    case update::FetchedFile::Valid:
+        break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -68,9 +88,13 @@ Form2 *Form2::loaded()
 }
 
 Form2::Form2(QWidget *mainWindow)
-    : SkinnedWindow(nullptr), ui(std::make_unique<Ui::Form2>()), m_mainWindow(mainWindow),
-      Inet1(new platform::InternetTransfer(this))
+    : SkinnedWindow(mainWindow), ui(std::make_unique<Ui::Form2>()), Inet1(new platform::InternetTransfer(this))
 {
+    // A dialog of the main window: the window manager keeps it above its
+    // owner, and the owner takes no input while it is open, yet keeps its
+    // look (a disabled window would paint its pictures grey).
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(Qt::WindowModal);
     // Unloading discards the dialog; the next opening starts afresh.
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
@@ -84,7 +108,10 @@ Form2::Form2(QWidget *mainWindow)
     load();
 }
 
-Form2::~Form2() = default;
+Form2::~Form2()
+{
+    Inet1->cancel();
+}
 
 QString Form2::updateUrl()
 {
@@ -101,56 +128,68 @@ void Form2::load()
 {
     Module01::SkinWindow(this);
     Module01::StayOnTop(this, true);
-    if (m_mainWindow)
-        m_mainWindow->setEnabled(false);
 }
 
 void Form2::closeEvent(QCloseEvent *event)
 {
-    // A check still waiting for the server ends with the dialog.
+    // A check still waiting for the server ends with the dialog, unseen.
     Inet1->cancel();
-    if (m_mainWindow)
-        m_mainWindow->setEnabled(true);
     event->accept();
 }
 
-void Form2::failCheck(const QString &message)
+void Form2::keyPressEvent(QKeyEvent *event)
 {
-    platform::messageBox(message, kTitle, this);
-    ui->Command1->setEnabled(true);
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->Command3->click();
+        return;
+    }
+    SkinnedWindow::keyPressEvent(event);
+}
+
+void Form2::endCheck(const QString &message)
+{
+    if (message.isEmpty()) {
+        ui->Command1->setEnabled(true);
+        return;
+    }
+    platform::openMessageBox(message, kTitle, this, [this] { ui->Command1->setEnabled(true); });
 }
 
 void Form2::checkForUpdate()
 {
     ui->Command1->setEnabled(false);
+    // Without the reference copy no answer can be true.
+    if (!QFileInfo(update::referenceFilePath(platform::programFolder())).isFile()) {
+        endCheck(QStringLiteral("程序文件夹中缺少参考文件 BkUpdate01.txt，无法检查更新。"));
+        return;
+    }
+    Dw_Url = updateUrl();
+    Inet1->openUrl(Dw_Url, [this](const platform::InternetTransfer::Result &result) { fetched(result); });
+}
+
+void Form2::fetched(const platform::InternetTransfer::Result &result)
+{
+    // Nothing is written unless the answer is an update file: an error page
+    // or a login page leaves Update01.txt as it was.
+    if (result.outcome != platform::InternetTransfer::Outcome::Ok) {
+        endCheck(describe(result));
+        return;
+    }
+    const update::FetchedFile judged = update::judgeFetchedFile(result.httpStatus, result.contentType, result.body);
+    if (judged != update::FetchedFile::Valid) {
+        endCheck(describe(judged, result.httpStatus));
+        return;
+    }
+    Dw_Data = result.body;
+
+    // The fetched bytes replace the file whole, in one step: it holds either
+    // what it held before or exactly the fetch.
     const QString folder = platform::programFolder();
     const QString updateFile = update::updateFilePath(folder);
-    const QString referenceFile = update::referenceFilePath(folder);
-
-    // Without the reference copy no answer can be true.
-    if (!QFileInfo(referenceFile).isFile()) {
-        failCheck(QStringLiteral("程序文件夹中缺少参考文件 BkUpdate01.txt，无法检查更新。"));
+    if (!update::writeUpdateFile(folder, Dw_Data)) {
+        endCheck(QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。"));
         return;
     }
-
-    Dw_Url = updateUrl();
-    const platform::InternetTransfer::Result fetched = Inet1->openUrl(Dw_Url);
-    if (!isVisible())
-        return;  // the dialog was closed while it waited
-    if (fetched.outcome != platform::InternetTransfer::Outcome::Ok) {
-        // An error page is no update file: Update01.txt stays as it was.
-        failCheck(describe(fetched));
-        return;
-    }
-    Dw_Data = fetched.body;
-
-    // A grown update file goes back to the reference copy first; then the
-    // fetched bytes replace it whole.
-    if (!update::resetUpdateFile(folder) || !update::writeUpdateFile(folder, Dw_Data)) {
-        failCheck(QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。"));
-        return;
-    }
-    Inet1->cancel();
 
     QFile written(updateFile);
     const QStringList lines = written.open(QIODevice::ReadOnly) ? update::readGbkLines(written.readAll())
@@ -160,11 +199,13 @@ void Form2::checkForUpdate()
         ui->Text1->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
-    if (update::fileSize(updateFile) != update::fileSize(referenceFile)) {
-        platform::messageBox(QStringLiteral("检查到最新版本！"), kTitle, this);
-        ui->Command2->setEnabled(true);
-    } else {
-        ui->Text1->setPlainText(QStringLiteral("已经是最新版本，无法更新！"));
+    if (update::fileSize(updateFile) != update::fileSize(update::referenceFilePath(folder))) {
+        platform::openMessageBox(QStringLiteral("检查到最新版本！"), kTitle, this, [this] {
+            ui->Command2->setEnabled(true);
+            endCheck();
+        });
+        return;
     }
-    ui->Command1->setEnabled(true);
+    ui->Text1->setPlainText(QStringLiteral("已经是最新版本，无法更新！"));
+    endCheck();
 }

@@ -2,27 +2,26 @@
 
 #include "frame/skinnedwindow.h"
 
+#include "platform/internettransfer.h"
+
 #include <QByteArray>
-#include <QPointer>
 
 #include <memory>
 
 namespace Ui {
 class Form2;
 }
-namespace platform {
-class InternetTransfer;
-}
 
 // The update dialog: fetches the maker's update file and reports whether its
-// size differs from the reference copy in the program folder. While it is
-// open the main window takes no input.
+// size differs from the reference copy in the program folder. It stays above
+// the main window it belongs to, which takes no input while it is open.
 class Form2 : public SkinnedWindow {
     Q_OBJECT
 
 public:
-    // Shows the dialog modeless and without an owner, loading it afresh when
-    // it is not loaded. `mainWindow` is disabled while the dialog is loaded.
+    // Shows the dialog, loading it afresh when it is not loaded, and returns
+    // at once. It is modal to `mainWindow` only: the main window keeps its
+    // look and its place below the dialog, and takes no input meanwhile.
     static Form2 *showDialog(QWidget *mainWindow);
     // The loaded dialog, or nullptr.
     static Form2 *loaded();
@@ -38,17 +37,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     explicit Form2(QWidget *mainWindow);
 
     void load();
+    // The check runs in two halves around the fetch, so the dialog keeps
+    // working while the server answers.
     void checkForUpdate();
-    // Ends a check that could not be completed: one message, no claim.
-    void failCheck(const QString &message);
+    void fetched(const platform::InternetTransfer::Result &result);
+    // Ends a check: the box, if any, then "检查更新" is clickable again.
+    void endCheck(const QString &message = {});
 
     std::unique_ptr<Ui::Form2> ui;
-    QPointer<QWidget> m_mainWindow;
     platform::InternetTransfer *Inet1;
     QString Dw_Url;
     QByteArray Dw_Data;

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <array>
+
 namespace update {
 
 QString AddBackSlash(const QString &TPathName)
@@ -32,20 +34,12 @@ qint64 fileSize(const QString &path)
     return info.isFile() ? info.size() : 0;
 }
 
-bool resetUpdateFile(const QString &folder)
-{
-    if (fileSize(updateFilePath(folder)) <= kResetThreshold)
-        return true;
-    QFile reference(referenceFilePath(folder));
-    if (!reference.open(QIODevice::ReadOnly))
-        return false;
-    return writeUpdateFile(folder, reference.readAll());
-}
-
 bool writeUpdateFile(const QString &folder, const QByteArray &bytes)
 {
     QSaveFile file(updateFilePath(folder));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write cut short (a full disk) shows in the count, where a
+    // buffered one would be flushed short at commit and still renamed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -70,6 +64,52 @@ QStringList readGbkLines(const QByteArray &bytes)
     if (start < bytes.size())
         lines.append(gbk(bytes.mid(start)));
     return lines;
+}
+
+namespace {
+
+bool isWebPageType(QByteArrayView contentType)
+{
+    const qsizetype end = contentType.indexOf(';');
+    const QByteArray mime = contentType.first(end < 0 ? contentType.size() : end).trimmed().toByteArray().toLower();
+    return mime == "text/html" || mime == "application/xhtml+xml";
+}
+
+// The openings by which browsers recognise HTML in an unlabelled answer
+// (leading blanks skipped, letters in any case, then a blank or ">").
+bool startsLikeWebPage(QByteArrayView body)
+{
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
+    qsizetype start = 0;
+    while (start < body.size() && QByteArrayView(" \t\n\f\r").contains(body[start]))
+        ++start;
+    body = body.sliced(start);
+    if (body.startsWith("<!--"))
+        return true;
+    static constexpr std::array<const char *, 17> openings = {
+        "<!doctype html", "<html", "<head", "<script", "<iframe", "<h1", "<div", "<font", "<table",
+        "<a", "<style", "<title", "<b", "<body", "<br", "<p", "<?xml"};
+    for (const char *opening : openings) {
+        const qsizetype length = qsizetype(qstrlen(opening));
+        if (body.size() > length && body.first(length).compare(opening, Qt::CaseInsensitive) == 0
+            && (body[length] == ' ' || body[length] == '>'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FetchedFile judgeFetchedFile(int httpStatus, QByteArrayView contentType, QByteArrayView body)
+{
+    if (httpStatus == 204 || (httpStatus == 200 && body.isEmpty()))
+        return FetchedFile::NoContent;
+    if (httpStatus != 200)
+        return FetchedFile::HttpError;
+    if (isWebPageType(contentType) || startsLikeWebPage(body))
+        return FetchedFile::WebPage;
+    return FetchedFile::Valid;
 }
 
 }  // namespace update

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -11,8 +12,6 @@ namespace update {
 
 inline constexpr char16_t kUpdateFileName[] = u"Update01.txt";
 inline constexpr char16_t kReferenceFileName[] = u"BkUpdate01.txt";
-// An update file above this size is first replaced by the reference copy.
-inline constexpr qint64 kResetThreshold = 250;
 
 // The folder path with one separator at its end ("/" stays "/").
 QString AddBackSlash(const QString &TPathName);
@@ -24,13 +23,18 @@ QString referenceFilePath(const QString &folder);
 // Size in bytes; a missing file counts as 0.
 qint64 fileSize(const QString &path);
 
-// Replaces the update file by a copy of the reference file when it is larger
-// than the threshold. Returns false when that copy was due and failed.
-bool resetUpdateFile(const QString &folder);
-
-// Replaces the update file with exactly these bytes: written beside it, then
-// renamed over it, so a failure leaves the old file whole.
+// Replaces the update file with exactly these bytes in one step: written
+// beside it, then renamed over it, so a failure leaves the old file whole.
 bool writeUpdateFile(const QString &folder, const QByteArray &bytes);
+
+// What a server's answer is, judged before anything is written.
+enum class FetchedFile {
+    Valid,      // an update file: status 200, a body that is not a web page
+    NoContent,  // status 204, or 200 with an empty body
+    HttpError,  // any other status
+    WebPage,    // HTML, by its Content-Type or by its first bytes
+};
+FetchedFile judgeFetchedFile(int httpStatus, QByteArrayView contentType, QByteArrayView body);
 
 // The lines of GBK text: a line ends at CR or at CR LF, the end not part of
 // the line; a last line without an end still counts.
