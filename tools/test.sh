@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Kesmira and runs every test under a
 # real X server (Xvfb) with a real window manager (openbox): once as built,
-# once built with the address and undefined-behaviour sanitizers.
+# once built with the address and undefined-behaviour sanitizers; then fuzzes
+# the update file reader for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +31,5 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 build_and_test build-asan 38472 -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+tools/fuzz.sh
