@@ -138,8 +138,42 @@ bool isRefused(const QByteArray &bytes)
     return bytes.isEmpty() || bytes.startsWith('-') || bytes.contains('\0');
 }
 
+// GLib ends the program when it cannot start a thread it needs, and GIO's
+// first look at the registry starts one (as its first launch with a session
+// bus does). Under a process limit that would end the launcher, so GIO is
+// used only while one more thread can be had.
+bool threadAvailable()
+{
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return true;
+}
+
+// Whether the desktop has a program registered for the target's scheme or
+// file type: the rules xdg-open follows too.
+bool anythingRegisteredFor(const Request &request)
+{
+    GAppInfo *application = nullptr;
+    const QString scheme = request.kind == Request::Kind::Address ? schemeOf(request.bytes) : QString();
+    if (!threadAvailable())
+        return false;
+    if (!scheme.isEmpty())
+        application = g_app_info_get_default_for_uri_scheme(scheme.toLatin1().constData());
+    else
+        application = g_app_info_get_default_for_type(contentTypeOf(request.bytes).toUtf8().constData(), false);
+    if (!application)
+        return false;
+    g_object_unref(application);
+    return true;
+}
+
 bool openThroughGio(const Request &request)
 {
+    if (!threadAvailable())
+        return false;
     GError *error = nullptr;
     bool opened = false;
     if (request.kind == Request::Kind::Address) {
@@ -173,8 +207,10 @@ pid_t spawnXdgOpen(QByteArray bytes)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // xdg-open names the target in its complaints, password included; the
-    // launcher's own report replaces them.
+    // Nothing may wait for input from the launcher's terminal. xdg-open names
+    // the target in its complaints, password included; the launcher's own
+    // report replaces them.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Descriptors of the launcher (the X connection among them) stay behind.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -305,7 +341,10 @@ private:
                 ++it;
                 continue;
             }
-            if (WIFEXITED(status) && WEXITSTATUS(status) == kNoMethodAvailable)
+            // xdg-open also says "no method" after a registered player has
+            // started and failed, having tried everything else; that failure
+            // is the player's own and shows nothing.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kNoMethodAvailable && !anythingRegisteredFor(it->request))
                 reportNothingCanOpen(whatToName(it->request));
             if (it->pidFd >= 0)
                 close(it->pidFd);
@@ -388,7 +427,10 @@ void shellOpen(const QString &target)
 
 void shellOpenFile(const QByteArray &path)
 {
-    opener().open({Request::Kind::File, path, localeIsUtf8(nl_langinfo(CODESET))});
+    // A path goes through GIO under any locale: it hands the bytes over as
+    // they are, while xdg-open's typing of a file decodes its name in the
+    // locale's character set and gives up on a UTF-8 name under GBK.
+    opener().open({Request::Kind::File, path, true});
 }
 
 bool waitForOpens(int timeoutMs)

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
+
 namespace {
 
 struct Application {
@@ -52,7 +54,10 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
     // file appears by rename, so a reader never sees half of it.
     const QByteArray script = "#!/bin/sh\n"
                               "d=$(mktemp -d '" + capturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
-                              "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n";
+                              "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n"
+                              "s='" + exitStatusPath().toUtf8() + "'\n"
+                              "[ -f \"$s\" ] && exit \"$(cat \"$s\")\"\n"
+                              "exit 0\n";
     const QString handler = root + QStringLiteral("/bin/capture-open");
     m_valid = writeFile(handler, script, true);
 
@@ -142,6 +147,20 @@ QList<QByteArray> XdgHandler::waitForTargets(int count, int timeoutMs) const
         received = targets();
     }
     return received;
+}
+
+QString XdgHandler::exitStatusPath() const
+{
+    return m_home.path() + QStringLiteral("/exit-status");
+}
+
+void XdgHandler::setExitStatus(int status)
+{
+    // By rename: a handler still running from before reads the old status
+    // or the new one, never an empty file.
+    const QString part = exitStatusPath() + QStringLiteral(".part");
+    if (writeFile(part, QByteArray::number(status)))
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(exitStatusPath()).constData());
 }
 
 void XdgHandler::clear()

@@ -32,9 +32,15 @@ public:
     // Forgets what was received.
     void clear();
 
+    // The handlers end with this status from now on, as a player that starts
+    // and then fails to play.
+    void setExitStatus(int status);
+
     QString capturePath() const;
 
 private:
+    QString exitStatusPath() const;
+
     QTemporaryDir m_home;
     bool m_valid = false;
     QList<QPair<QByteArray, QByteArray>> m_savedEnvironment;
