@@ -52,7 +52,9 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
 
     // Each run records its argument in a folder of its own; the finished
     // file appears by rename, so a reader never sees half of it.
+    // Its start is noted first, by the shell itself, for the benchmarks.
     const QByteArray script = "#!/bin/sh\n"
+                              ": > '" + capturePath().toUtf8() + "/started.'$$\n"
                               "d=$(mktemp -d '" + capturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
                               "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n"
                               "s='" + exitStatusPath().toUtf8() + "'\n"
@@ -136,6 +138,11 @@ QList<QByteArray> XdgHandler::targets() const
     for (const auto &entry : found)
         result.append(entry.second);
     return result;
+}
+
+int XdgHandler::startedCount() const
+{
+    return int(QDir(capturePath()).entryList({QStringLiteral("started.*")}, QDir::Files).size());
 }
 
 QList<QByteArray> XdgHandler::waitForTargets(int count, int timeoutMs) const

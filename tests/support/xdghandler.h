@@ -29,6 +29,9 @@ public:
     // Arguments received so far.
     QList<QByteArray> targets() const;
 
+    // How many times a handler has started so far.
+    int startedCount() const;
+
     // Forgets what was received.
     void clear();
 
