@@ -158,6 +158,7 @@ bool anythingRegisteredFor(const Request &request)
 {
     GAppInfo *application = nullptr;
     const QString scheme = request.kind == Request::Kind::Address ? schemeOf(request.bytes) : QString();
+    // Unable to look, the launcher goes by xdg-open's word.
     if (!threadAvailable())
         return false;
     if (!scheme.isEmpty())
