@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -200,44 +201,100 @@ BENCHMARK_CAPTURE(NewCarrierPopUp, Form1/huayumovie, "Form1", "huayumovie")
 BENCHMARK_CAPTURE(NewCarrierPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
     ->Iterations(1)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// -- Opening a target: the call returning --------------------------------------
+// -- Opening a target: the call returning, and the handler starting ----------
+//
+// Through each path: GIO in process (a UTF-8 locale, as the benchmark runs)
+// and xdg-open (zh_CN.GBK, from the folder KESMIRA_BENCH_LOCPATH names; the
+// locale is switched for the benchmark's run only).
 
-int capturedCount()
+int startedCount()
 {
-    return int(g_handler->targets().size());
+    return g_handler->startedCount();
 }
 
-void OpenTarget(benchmark::State &state)
+// Switches the process, and the children it starts, to `locale` for its
+// lifetime; an empty name keeps the locale as it is.
+class LocaleSwitch {
+public:
+    explicit LocaleSwitch(const char *locale)
+    {
+        if (*locale == '\0')
+            return;
+        m_saved = setlocale(LC_ALL, nullptr);
+        m_savedLocPath = qgetenv("LOCPATH");
+        m_savedLcAll = qgetenv("LC_ALL");
+        const QByteArray folder = qgetenv("KESMIRA_BENCH_LOCPATH");
+        if (!folder.isEmpty())
+            qputenv("LOCPATH", folder);
+        qputenv("LC_ALL", locale);
+        m_ok = setlocale(LC_ALL, locale) != nullptr;
+    }
+    ~LocaleSwitch()
+    {
+        if (m_saved.isEmpty())
+            return;
+        setlocale(LC_ALL, m_saved.constData());
+        restore("LOCPATH", m_savedLocPath);
+        restore("LC_ALL", m_savedLcAll);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    static void restore(const char *name, const QByteArray &value)
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+
+    QByteArray m_saved;
+    QByteArray m_savedLocPath;
+    QByteArray m_savedLcAll;
+    bool m_ok = true;
+};
+
+void OpenTarget(benchmark::State &state, const char *locale)
 {
     if (!g_handler) {
         state.SkipWithError("no temporary XDG home");
+        return;
+    }
+    LocaleSwitch switched(locale);
+    if (!switched.ok()) {
+        state.SkipWithError("the locale is not available: set KESMIRA_BENCH_LOCPATH to a folder localedef made");
         return;
     }
     const QString target = FrmMain::quickPlayTarget();
     double handlerTotalMs = 0;
     int handled = 0;
     for (auto _ : state) {
-        const int before = capturedCount();
+        const int before = startedCount();
         const Clock::time_point start = Clock::now();
         catalog::openTarget(target);
         const Clock::time_point returned = Clock::now();
         state.SetIterationTime(seconds(returned - start));
         // Untimed: the opener and its handler finish before the next call,
-        // so they never compete with it for the CPU.
+        // so they never compete with it for the CPU. The handler's start is
+        // the first thing its shell does.
         QDeadlineTimer deadline(10000);
-        while (capturedCount() <= before && !deadline.hasExpired())
+        while (startedCount() <= before && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (capturedCount() > before) {
+        if (startedCount() > before) {
             handlerTotalMs += millis(Clock::now() - start);
             ++handled;
         }
+        g_handler->waitForTargets(before + 1, 10000);
         settle(20);
     }
     state.counters["handler_reached"] = double(handled);
     if (handled > 0)
         state.counters["until_handler_ms"] = handlerTotalMs / handled;
 }
-BENCHMARK(OpenTarget)->Iterations(1)->Repetitions(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenTarget, gio, "")
+    ->Iterations(1)->Repetitions(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OpenTarget, xdg-open, "zh_CN.GBK")
+    ->Iterations(1)->Repetitions(21)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

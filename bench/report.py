@@ -18,6 +18,7 @@ STARTUP_VS_VLC = 0.75       # "well ahead of VLC": at most this many times VLC's
 MEMORY_VS_BARE = 1.3        # peak memory at most this many times the bare Qt program's
 FRAME_MS = 16.0             # one 60 Hz frame
 OPEN_TARGET_MS = 2.0
+HANDLER_START_MS = 50.0     # from the call to the registered handler's start, GIO under UTF-8
 
 LABELS = {
     "kesmira": "kesmira",
@@ -323,10 +324,14 @@ def main():
     row("    of which: creating Form1", [r.get("create_ms") for r in group("NewCarrierPopUp/Form1")])
     row("carrier created anew in a warm process + pop-up, Form3 `lianxuform30`",
         [r["ms"] for r in group("NewCarrierPopUp/Form3")])
-    opening = row("open a target (`catalog::openTarget` until it returns)",
-                  [r["ms"] for r in group("OpenTarget")], unit="µs", scale=1000.0, digits=0)
-    row("    for context: until the trivial handler has run (not a target)",
-        [r.get("until_handler_ms") for r in group("OpenTarget")], digits=0)
+    opening = row("open a target (`catalog::openTarget` until it returns), GIO under UTF-8",
+                  [r["ms"] for r in group("OpenTarget/gio")], unit="µs", scale=1000.0, digits=0)
+    handler_start = row("    from the call to the handler's start, GIO under UTF-8",
+                        [r.get("until_handler_ms") for r in group("OpenTarget/gio")], digits=0)
+    row("open a target (`catalog::openTarget` until it returns), xdg-open under zh_CN.GBK",
+        [r["ms"] for r in group("OpenTarget/xdg-open")], unit="µs", scale=1000.0, digits=0)
+    row("    from the call to the handler's start, xdg-open under zh_CN.GBK",
+        [r.get("until_handler_ms") for r in group("OpenTarget/xdg-open")], digits=0)
     w("")
 
     # -- Targets ---------------------------------------------------------------------
@@ -353,6 +358,10 @@ def main():
     w(f"| open a target returning in under {OPEN_TARGET_MS:g} ms | {fmt(o, 2)} ms median, "
       f"{fmt(opening['max'] / 1000.0 if opening else None, 2)} ms worst | "
       f"{verdict(None if o is None else o < OPEN_TARGET_MS)} |")
+    h = handler_start["median"] if handler_start else None
+    w(f"| the handler starting within {HANDLER_START_MS:g} ms of the call, GIO under UTF-8 | "
+      f"{fmt(h, 0)} ms median, {fmt(handler_start['max'] if handler_start else None, 0)} ms worst | "
+      f"{verdict(None if h is None else h <= HANDLER_START_MS)} |")
     w("")
     w("Verdicts are on medians. Start-up and memory are judged by the ratio of medians of one "
       "run, never by an absolute time.")

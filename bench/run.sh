@@ -212,7 +212,10 @@ for ((p = 0; p < POPUP_PROCS; p++)); do
     done
 done
 log "in-process: repeated pop-ups, new carriers, opening a target"
-env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
+# The xdg-open path runs under zh_CN.GBK, made here as the tests make it.
+mkdir -p "$WORK/locales"
+localedef -i zh_CN -f GBK "$WORK/locales/zh_CN.GBK" 2>>"$RAW/stderr.txt" || log "no zh_CN.GBK: the xdg-open path is skipped"
+env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" KESMIRA_BENCH_LOCPATH="$WORK/locales" \
     "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget)' \
     --benchmark_format=json >"$RAW/inprocess.json" 2>>"$RAW/stderr.txt" || true
 

@@ -3,6 +3,8 @@
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
 
+#include <QFile>
+
 namespace catalog {
 
 void openTarget(const QString &target)
@@ -12,7 +14,9 @@ void openTarget(const QString &target)
 
 void openProgramFolderPlaylist(const QString &relativePath)
 {
-    openTarget(programFolderPlaylistPath(relativePath));
+    // A path goes as the bytes that name the file on disk, whatever the
+    // locale's character set: re-encoded, it would name no file.
+    platform::shellOpenFile(platform::programFolderOnDisk() + QFile::encodeName(relativePath));
 }
 
 QString programFolderPlaylistPath(const QString &relativePath)

@@ -3,8 +3,9 @@
 #include <QString>
 
 // Opening a target: the one operation every catalog entry, quick-play link and
-// link of the help menu ends in. Neither shows anything, waits for anything or
-// reports anything to its caller.
+// link of the help menu ends in. Neither waits for anything or reports anything
+// to its caller; the only thing either shows is the box saying that no
+// program can open the target.
 namespace catalog {
 
 // A complete target (stream address, web page, "mailto:" address), verbatim.

@@ -2,12 +2,31 @@
 
 #include "platform/shellopen.h"
 
+#include "platform/openfailure.h"
+
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <windows.h>
 #include <shellapi.h>
 
 namespace platform {
+namespace {
+
+void open(const QByteArray &bytes, const QString &what)
+{
+    prepareReports();
+    if (bytes.isEmpty() || bytes.startsWith('-') || bytes.contains('\0')) {
+        reportNothingCanOpen(what);
+        return;
+    }
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(nullptr, nullptr, bytes.constData(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result == SE_ERR_NOASSOC)
+        reportNothingCanOpen(what);
+}
+
+}  // namespace
 
 QByteArray toLocaleCharset(const QString &target)
 {
@@ -21,7 +40,19 @@ QByteArray toLocaleCharset(const QString &target)
 void shellOpen(const QString &target)
 {
     const QByteArray bytes = toLocaleCharset(target);
-    ShellExecuteA(nullptr, nullptr, bytes.constData(), nullptr, nullptr, SW_SHOWNORMAL);
+    const QString scheme = schemeOf(bytes);
+    open(bytes, scheme.isEmpty() ? QStringLiteral("?") : scheme);
+}
+
+void shellOpenFile(const QByteArray &path)
+{
+    open(path, QLatin1Char('.') + QFileInfo(QString::fromLocal8Bit(path)).suffix());
+}
+
+bool waitForOpens(int)
+{
+    // ShellExecuteA has taken the target when it returns.
+    return true;
 }
 
 }  // namespace platform

@@ -1,36 +1,64 @@
-// The shell's open operation on freedesktop systems: xdg-open.
+// The shell's open operation on freedesktop systems. Under a UTF-8 locale GIO
+// opens the target in process by the desktop's own rules (mimeapps.list,
+// desktop entries, the shared MIME database by extension): no shell script
+// in between, and an immediate answer when nothing is registered. Under any
+// other locale (zh_CN.GBK) only xdg-open carries the locale's bytes unchanged
+// to the handler, so it gets them.
 
 #include "platform/shellopen.h"
 
-#include <QByteArray>
+#include "platform/openfailure.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+// GLib names a struct member "signals", which Qt defines as a keyword; no
+// Qt object is declared below.
+#undef signals
+#include <gio/gio.h>
 
 extern char **environ;
 
 namespace platform {
+namespace {
+
+// QCoreApplication has called setlocale(LC_ALL, ""), so this is the user's
+// character set: UTF-8 on most systems, GBK under zh_CN.GBK. The plain C
+// locale counts as UTF-8, as it does for Qt's own file names; taken as ASCII
+// it would turn every Chinese address into question marks.
+bool localeIsUtf8(const char *codeset)
+{
+    return codeset == nullptr || *codeset == '\0' || qstricmp(codeset, "UTF-8") == 0
+           || qstricmp(codeset, "ANSI_X3.4-1968") == 0;
+}
+
+}  // namespace
 
 QByteArray toLocaleCharset(const QString &target)
 {
     const QByteArray utf8 = target.toUtf8();
-    // QCoreApplication has called setlocale(LC_ALL, ""), so this is the
-    // user's character set: UTF-8 on most systems, GBK under zh_CN.GBK. The
-    // plain C locale counts as UTF-8, as it does for Qt's own file names;
-    // taken as ASCII it would turn every Chinese address into question marks.
     const char *codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || *codeset == '\0' || qstricmp(codeset, "UTF-8") == 0
-        || qstricmp(codeset, "ANSI_X3.4-1968") == 0)
+    if (localeIsUtf8(codeset))
         return utf8;
 
     iconv_t cd = iconv_open(codeset, "UTF-8");
@@ -66,8 +94,109 @@ QByteArray toLocaleCharset(const QString &target)
 
 namespace {
 
-// Starts xdg-open with the target as its one argument, without a shell.
-void spawnOpener(QByteArray bytes)
+using Clock = std::chrono::steady_clock;
+
+// Queued opens still handed on when the program ends, for at most this long.
+constexpr auto kExitGrace = std::chrono::seconds(1);
+// xdg-open's exit status when no method can open the target.
+constexpr int kNoMethodAvailable = 3;
+
+struct Request {
+    enum class Kind { Address, File };
+    Kind kind;
+    QByteArray bytes;  // exactly what the handler is to receive
+    bool throughGio;
+};
+
+// The content type of a file by its name alone (the shared MIME database's
+// globs), as desktops type a playlist: "c1.asx" is audio/x-ms-asx whatever
+// its first bytes look like.
+QString contentTypeOf(const QByteArray &path)
+{
+    gboolean uncertain = false;
+    gchar *type = g_content_type_guess(path.constData(), nullptr, 0, &uncertain);
+    const QString result = QString::fromUtf8(type);
+    g_free(type);
+    return result;
+}
+
+// What a report names: the scheme of an address, else the type of the file.
+QString whatToName(const Request &request)
+{
+    if (request.kind == Request::Kind::Address) {
+        const QString scheme = schemeOf(request.bytes);
+        if (!scheme.isEmpty())
+            return scheme;
+    }
+    return contentTypeOf(request.bytes);
+}
+
+// A target an opener would take as an option, or would receive cut short at
+// the NUL, is refused rather than passed on as something else.
+bool isRefused(const QByteArray &bytes)
+{
+    return bytes.isEmpty() || bytes.startsWith('-') || bytes.contains('\0');
+}
+
+// GLib ends the program when it cannot start a thread it needs, and GIO's
+// first look at the registry starts one (as its first launch with a session
+// bus does). Under a process limit that would end the launcher, so GIO is
+// used only while one more thread can be had.
+bool threadAvailable()
+{
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return true;
+}
+
+// Whether the desktop has a program registered for the target's scheme or
+// file type: the rules xdg-open follows too.
+bool anythingRegisteredFor(const Request &request)
+{
+    GAppInfo *application = nullptr;
+    const QString scheme = request.kind == Request::Kind::Address ? schemeOf(request.bytes) : QString();
+    // Unable to look, the launcher goes by xdg-open's word.
+    if (!threadAvailable())
+        return false;
+    if (!scheme.isEmpty())
+        application = g_app_info_get_default_for_uri_scheme(scheme.toLatin1().constData());
+    else
+        application = g_app_info_get_default_for_type(contentTypeOf(request.bytes).toUtf8().constData(), false);
+    if (!application)
+        return false;
+    g_object_unref(application);
+    return true;
+}
+
+bool openThroughGio(const Request &request)
+{
+    if (!threadAvailable())
+        return false;
+    GError *error = nullptr;
+    bool opened = false;
+    if (request.kind == Request::Kind::Address) {
+        opened = g_app_info_launch_default_for_uri(request.bytes.constData(), nullptr, &error);
+    } else {
+        const QByteArray type = contentTypeOf(request.bytes).toUtf8();
+        if (GAppInfo *application = g_app_info_get_default_for_type(type.constData(), false)) {
+            GFile *file = g_file_new_for_path(request.bytes.constData());
+            GList files = {file, nullptr, nullptr};
+            opened = g_app_info_launch(application, &files, nullptr, &error);
+            g_object_unref(file);
+            g_object_unref(application);
+        }
+    }
+    // The message may hold the target; only the fact is reported.
+    g_clear_error(&error);
+    return opened;
+}
+
+// Starts xdg-open with the target as its one argument, without a shell;
+// -1 when it cannot be started.
+pid_t spawnXdgOpen(QByteArray bytes)
 {
     char opener[] = "xdg-open";
     char *argv[] = {opener, bytes.data(), nullptr};
@@ -79,76 +208,235 @@ void spawnOpener(QByteArray bytes)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Nothing may wait for input from the launcher's terminal. xdg-open names
+    // the target in its complaints, password included; the launcher's own
+    // report replaces them.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // Descriptors of the launcher (the X connection among them) stay behind.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, opener, &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    if (error != 0) {
-        std::fprintf(stderr, "kesmira: cannot start xdg-open: %s\n", std::strerror(error));
-        return;
-    }
-    // xdg-open waits for the handler it starts; reap it whenever it ends so
-    // that no zombie is left.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return error == 0 ? pid : -1;
 }
 
-// Starting a process waits for a free processor; one worker does it in
-// order, so the window's thread hands a target over and goes on at once.
-// At exit the worker finishes what it was given before the program ends.
-class Opener {
-public:
-    Opener() : m_worker([this] { run(); }) {}
-    ~Opener()
+// What the window's thread and the worker share. The worker keeps it alive
+// past the end of the program's static objects, should it still be busy then.
+struct OpenerState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Request> queue;
+    int unfinished = 0;  // queued, in hand, or an xdg-open still running
+    bool workerStarted = false;
+    bool workerDone = false;
+    bool stopping = false;
+    Clock::time_point stopDeadline;
+    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    ~OpenerState()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_worker.join();
+        if (wakeFd >= 0)
+            close(wakeFd);
     }
 
-    void open(QByteArray bytes)
+    void wake() const
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(bytes));
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
+    }
+
+    void finishOne()
+    {
+        std::lock_guard lock(mutex);
+        --unfinished;
+        changed.notify_all();
+    }
+};
+
+// An xdg-open the worker waits for: its exit status tells whether any
+// method could open the target.
+struct RunningOpener {
+    pid_t pid;
+    int pidFd;  // -1 where the kernel gives none; such a child is polled
+    Request request;
+};
+
+// The one thread that opens targets in order and reaps every xdg-open.
+class Worker {
+public:
+    explicit Worker(std::shared_ptr<OpenerState> state) : m_state(std::move(state)) {}
+
+    void run()
+    {
+        while (std::optional<Request> request = next())
+            handle(*request);
+        for (const RunningOpener &child : m_running) {
+            if (child.pidFd >= 0)
+                close(child.pidFd);
         }
-        m_wake.notify_one();
+        std::lock_guard lock(m_state->mutex);
+        m_state->workerDone = true;
+        m_state->changed.notify_all();
     }
 
 private:
-    void run()
+    // The next request, reaping finished openers while waiting for one; none
+    // once the program is ending and the queue is empty or out of time.
+    std::optional<Request> next()
     {
-        std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;
-            QByteArray bytes = std::move(m_queue.front());
-            m_queue.pop_front();
-            lock.unlock();
-            spawnOpener(std::move(bytes));
-            lock.lock();
+            reapFinished();
+            {
+                std::lock_guard lock(m_state->mutex);
+                if (m_state->stopping && (m_state->queue.empty() || Clock::now() >= m_state->stopDeadline))
+                    return std::nullopt;
+                if (!m_state->queue.empty()) {
+                    Request request = std::move(m_state->queue.front());
+                    m_state->queue.pop_front();
+                    return request;
+                }
+            }
+            waitForWakeOrExit();
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<QByteArray> m_queue;
-    bool m_stopping = false;
-    std::thread m_worker;
+    void waitForWakeOrExit()
+    {
+        std::vector<pollfd> watched{{m_state->wakeFd, POLLIN, 0}};
+        bool polling = false;
+        for (const RunningOpener &child : m_running) {
+            if (child.pidFd >= 0)
+                watched.push_back({child.pidFd, POLLIN, 0});
+            else
+                polling = true;
+        }
+        poll(watched.data(), watched.size(), polling ? 100 : -1);
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(m_state->wakeFd, &count, sizeof count);
+    }
+
+    void handle(const Request &request)
+    {
+        if (isRefused(request.bytes)) {
+            fail(request);
+        } else if (request.throughGio) {
+            if (!openThroughGio(request))
+                fail(request);
+        } else if (const pid_t pid = spawnXdgOpen(request.bytes); pid > 0) {
+            m_running.push_back({pid, pidfd_open(pid, 0), request});
+            return;
+        } else {
+            fail(request);
+        }
+        m_state->finishOne();
+    }
+
+    void reapFinished()
+    {
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            int status = 0;
+            if (waitpid(it->pid, &status, WNOHANG) != it->pid) {
+                ++it;
+                continue;
+            }
+            // xdg-open also says "no method" after a registered player has
+            // started and failed, having tried everything else; that failure
+            // is the player's own and shows nothing.
+            if (WIFEXITED(status) && WEXITSTATUS(status) == kNoMethodAvailable && !anythingRegisteredFor(it->request))
+                reportNothingCanOpen(whatToName(it->request));
+            if (it->pidFd >= 0)
+                close(it->pidFd);
+            it = m_running.erase(it);
+            m_state->finishOne();
+        }
+    }
+
+    static void fail(const Request &request) { reportNothingCanOpen(whatToName(request)); }
+
+    std::shared_ptr<OpenerState> m_state;
+    std::vector<RunningOpener> m_running;
 };
+
+class Opener {
+public:
+    ~Opener()
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->stopDeadline = Clock::now() + kExitGrace;
+        m_state->wake();
+        // Ending the program waits for queued opens a second at most; a
+        // worker still busy after that ends with the process.
+        m_state->changed.wait_until(lock, m_state->stopDeadline + std::chrono::milliseconds(100),
+                                    [this] { return !m_state->workerStarted || m_state->workerDone; });
+    }
+
+    void open(Request request)
+    {
+        prepareReports();
+        std::unique_lock lock(m_state->mutex);
+        if (!m_state->workerStarted && !startWorker()) {
+            lock.unlock();
+            // No thread to be had (a process limit): as if no opener existed.
+            reportNothingCanOpen(whatToName(request));
+            return;
+        }
+        m_state->queue.push_back(std::move(request));
+        ++m_state->unfinished;
+        lock.unlock();
+        m_state->wake();
+    }
+
+    bool waitUntilDone(int timeoutMs)
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                         [this] { return m_state->unfinished == 0; });
+    }
+
+private:
+    bool startWorker()
+    {
+        try {
+            std::thread([state = m_state] { Worker(state).run(); }).detach();
+        } catch (const std::system_error &) {
+            return false;
+        }
+        m_state->workerStarted = true;
+        return true;
+    }
+
+    std::shared_ptr<OpenerState> m_state = std::make_shared<OpenerState>();
+};
+
+Opener &opener()
+{
+    static Opener instance;
+    return instance;
+}
 
 }  // namespace
 
 void shellOpen(const QString &target)
 {
-    static Opener opener;
-    opener.open(toLocaleCharset(target));
+    const bool throughGio = localeIsUtf8(nl_langinfo(CODESET));
+    opener().open({Request::Kind::Address, throughGio ? target.toUtf8() : toLocaleCharset(target), throughGio});
+}
+
+void shellOpenFile(const QByteArray &path)
+{
+    // A path goes through GIO under any locale: it hands the bytes over as
+    // they are, while xdg-open's typing of a file decodes its name in the
+    // locale's character set and gives up on a UTF-8 name under GBK.
+    opener().open({Request::Kind::File, path, true});
+}
+
+bool waitForOpens(int timeoutMs)
+{
+    return opener().waitUntilDone(timeoutMs);
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "catalog/opentarget.h"
+#include "platform/openfailure.h"
 #include "platform/programfolder.h"
 #include "tests/support/xdghandler.h"
 
@@ -10,16 +11,31 @@
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-// Opening a target through the real xdg-open: the registered handler must
-// receive the exact string, in the locale's character set, and the launcher
-// must leave no process behind.
+// Opening a target through the desktop's registry: the registered handler
+// must receive the exact string (in process through GIO under a UTF-8
+// locale, through xdg-open in the locale's bytes under GBK), a file path as
+// the bytes that name it on disk, and the user is told, without the target,
+// when nothing can open it.
 class TestShellOpen : public QObject {
     Q_OBJECT
 
 private:
     XdgHandler m_handler;
+    QTemporaryDir m_locales;  // zh_CN.GBK, generated for these tests
+
+    // A password that must never show outside the handler.
+    static constexpr char kSecret[] = "s3cr3t-pw";
+
+    struct ProbeRun {
+        int exitCode = -1;
+        QByteArray output;
+        QByteArray standardError;
+        QStringList boxes;  // "title\ttext" of each box shown
+    };
 
     // Children of this process, by state letter ("R", "S", "Z", ...).
     static QStringList childStates()
@@ -39,23 +55,96 @@ private:
         return states;
     }
 
-    static QByteArray runProbe(const QStringList &arguments, const QProcessEnvironment &environment,
-                               QByteArray *standardError = nullptr, int *exitCode = nullptr)
+    // "utf-8" or "gbk": the probe's locale.
+    QProcessEnvironment environment(const QString &locale) const
     {
-        QProcess probe;
-        probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(KESMIRA_OPEN_PROBE), arguments);
-        probe.waitForFinished(15000);
-        if (standardError)
-            *standardError = probe.readAllStandardError();
-        if (exitCode)
-            *exitCode = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
-        return probe.readAllStandardOutput();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (locale == QLatin1String("gbk")) {
+            environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.GBK"));
+        } else {
+            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        }
+        return environment;
+    }
+
+    // Runs `prefix` + the probe (or `probe`, when given) on one target.
+    static ProbeRun runProbe(const QString &mode, const QString &target, const QProcessEnvironment &environment,
+                             QStringList prefix = {}, const QString &probe = QStringLiteral(KESMIRA_OPEN_PROBE))
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        prefix << probe << mode << QString::fromLatin1(target.toUtf8().toHex());
+        process.start(prefix.takeFirst(), prefix);
+        process.waitForFinished(60000);
+        ProbeRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.output = process.readAllStandardOutput();
+        run.standardError = process.readAllStandardError();
+        for (const QByteArray &line : run.output.split('\n')) {
+            if (line.startsWith("box\t"))
+                run.boxes.append(QString::fromUtf8(line.mid(4)));
+        }
+        return run;
+    }
+
+    static QString expectedBox(const QString &what)
+    {
+        return QStringLiteral("Kesmira\t") + platform::nothingCanOpenText(what);
+    }
+
+    // A program folder named by `name` (raw bytes) under `parent`, holding a
+    // copy of the probe and re_/c1.asx. Returns an ASCII-named link to the
+    // probe there: a name that is not UTF-8 cannot be given to QProcess, and
+    // the probe finds its folder through the link's target.
+    static QString programFolderWithProbe(const QString &parent, const QByteArray &name)
+    {
+        const QByteArray folder = QFile::encodeName(parent) + '/' + name;
+        const QString copy = parent + QStringLiteral("/probe-copy");
+        if (mkdir(folder.constData(), 0755) != 0 || mkdir((folder + "/re_").constData(), 0755) != 0
+            || !QFile::copy(QStringLiteral(KESMIRA_OPEN_PROBE), copy)
+            || rename(QFile::encodeName(copy).constData(), (folder + "/open_probe").constData()) != 0)
+            return {};
+        const int playlist = open((folder + "/re_/c1.asx").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const QByteArray content = "<ASX version=\"3.0\"><ENTRY><REF HREF=\"mms://192.0.2.6/c1\"/></ENTRY></ASX>\n";
+        const bool written = playlist >= 0 && write(playlist, content.constData(), size_t(content.size())) == content.size();
+        if (playlist >= 0)
+            close(playlist);
+        const QString link = parent + QStringLiteral("/probe-link");
+        if (!written || symlink((folder + "/open_probe").constData(), QFile::encodeName(link).constData()) != 0)
+            return {};
+        return link;
+    }
+
+    // Removes what programFolderWithProbe made: Qt cannot name a folder
+    // whose name is not UTF-8, so QTemporaryDir would leave it behind.
+    static void removeProgramFolder(const QString &parent, const QByteArray &name)
+    {
+        const QByteArray folder = QFile::encodeName(parent) + '/' + name;
+        unlink((folder + "/open_probe").constData());
+        unlink((folder + "/re_/c1.asx").constData());
+        rmdir((folder + "/re_").constData());
+        rmdir(folder.constData());
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_handler.isValid()); }
-    void init() { m_handler.clear(); }
+    void initTestCase()
+    {
+        QVERIFY(m_handler.isValid());
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"), QStringLiteral("GBK"),
+                         m_locales.filePath(QStringLiteral("zh_CN.GBK"))});
+        QVERIFY(localedef.waitForFinished(120000));
+        if (localedef.exitCode() != 0 || !QFileInfo::exists(m_locales.filePath(QStringLiteral("zh_CN.GBK"))))
+            QFAIL(qPrintable(QStringLiteral("localedef cannot make zh_CN.GBK (package locales): ")
+                             + QString::fromLocal8Bit(localedef.readAllStandardError())));
+    }
+    void init()
+    {
+        m_handler.clear();
+        m_handler.setExitStatus(0);
+    }
     void cleanup() { platform::setProgramFolderForTesting({}); }
 
     void verbatim_data()
@@ -75,9 +164,11 @@ private slots:
             "http://count.soft.example/softdown.php?id=6856&url=http://a.soft.example:8080/down/mpsetup_9x.exe");
         QTest::newRow("mail") << QStringLiteral("mailto:contact@kesmira.example");
         QTest::newRow("shell characters") << QStringLiteral("rtsp://192.0.2.1/a b;c$(touch x)`id`'\"*?.rm");
+        QTest::newRow("blanks and quotes in chinese") << QStringLiteral("mms://u:p@203.0.113.7/电 影/\"好看\" '片'#1.wmv");
     }
 
     // The handler receives every byte as given; nothing escaped or encoded.
+    // This process runs under a UTF-8 locale, so GIO opens it in process.
     void verbatim()
     {
         QFETCH(QString, target);
@@ -88,7 +179,7 @@ private slots:
     }
 
     // Playlists beside the program: folder and relative path joined as they
-    // are, read anew at every open.
+    // are, read anew at every open, handed over as the path itself.
     void programFolderPlaylist()
     {
         QTemporaryDir first, second;
@@ -109,7 +200,6 @@ private slots:
     }
 
     // A program in the root folder hands over "//re_/c1.asx" unchanged.
-    // xdg-open opens only files that exist, so the playlist is put at /re_.
     void rootProgramFolder()
     {
         if (geteuid() != 0)
@@ -128,49 +218,158 @@ private slots:
         QCOMPARE(m_handler.waitForTargets(1).value(0), QByteArray("//re_/c1.asx"));
     }
 
-    // Under a GBK locale the handler gets GBK bytes, not UTF-8 and not
+    // Under a GBK locale xdg-open gets GBK bytes, not UTF-8 and not
     // percent-encoded.
     void gbkLocale()
     {
-        QTemporaryDir locales;
-        QProcess localedef;
-        localedef.start(QStringLiteral("localedef"),
-                        {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"), QStringLiteral("GBK"),
-                         locales.filePath(QStringLiteral("zh_CN.GBK"))});
-        QVERIFY(localedef.waitForFinished(120000));
-        if (localedef.exitCode() != 0 || !QFileInfo::exists(locales.filePath(QStringLiteral("zh_CN.GBK"))))
-            QFAIL(qPrintable(QStringLiteral("localedef failed: ") + QString::fromLocal8Bit(localedef.readAllStandardError())));
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LOCPATH"), locales.path());
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.GBK"));
-
         const QString target = QStringLiteral("rtsp://192.0.2.10:556/动作片/精武家庭jwjt.rm");
-        int exitCode = -1;
-        runProbe({QString::fromLatin1(target.toUtf8().toHex())}, environment, nullptr, &exitCode);
-        QCOMPARE(exitCode, 0);
+        const ProbeRun run = runProbe(QStringLiteral("address"), target, environment(QStringLiteral("gbk")));
+        QCOMPARE(run.exitCode, 0);
         const QByteArray gbk = "rtsp://192.0.2.10:556" + QByteArray::fromHex("2fb6afd7f7c6ac2fbeabcee4bcd2cda56a776a742e726d");
         QCOMPARE(m_handler.waitForTargets(1).value(0), gbk);
+        QCOMPARE(run.boxes, QStringList());
 
         // A character GBK cannot hold becomes '?', the rest stays.
         m_handler.clear();
-        runProbe({QString::fromLatin1(QStringLiteral("mms://192.0.2.11/片😀.wmv").toUtf8().toHex())}, environment);
+        runProbe(QStringLiteral("address"), QStringLiteral("mms://192.0.2.11/片😀.wmv"), environment(QStringLiteral("gbk")));
         QCOMPARE(m_handler.waitForTargets(1).value(0), "mms://192.0.2.11/" + QByteArray::fromHex("c6ac") + "?.wmv");
     }
 
-    // Without an opener the launcher says so in one line and goes on.
-    void openerMissing()
+    void reportWhenNothingCanOpen_data()
     {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArrayList>("unregistered");
+        QTest::addColumn<int>("handlerExit");
+        QTest::addColumn<bool>("openerOnPath");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("named");  // empty: no box, the handler gets the target
+
+        const QString address = QStringLiteral("rtsp://member:%1@198.51.100.8:554/影片/a b.rm").arg(QLatin1String(kSecret));
+        const QString playlist = QStringLiteral("/re_/c1.asx");
+        const QByteArray rtsp = "x-scheme-handler/rtsp";
+        const QByteArray asx = "audio/x-ms-asx";
+        const QString nul = QStringLiteral("rtsp://member:%1@192.0.2.1/a").arg(QLatin1String(kSecret)) + QChar(0)
+                            + QStringLiteral("b.rm");
+        const QString dash = QStringLiteral("-rtsp://member:%1@192.0.2.1/a.rm").arg(QLatin1String(kSecret));
+        for (const QString &locale : {QStringLiteral("utf-8"), QStringLiteral("gbk")}) {
+            const auto row = [&](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(locale + QLatin1String(": ") + QLatin1String(what))) << locale;
+            };
+            row("opened") << QByteArrayList() << 0 << true << "address" << address << QString();
+            row("playlist opened") << QByteArrayList() << 0 << true << "playlist" << playlist << QString();
+            row("no rtsp player") << QByteArrayList{rtsp} << 0 << true << "address" << address << "rtsp";
+            row("no playlist player") << QByteArrayList{asx} << 0 << true << "playlist" << playlist << "audio/x-ms-asx";
+            row("player starts and fails") << QByteArrayList() << 1 << true << "address" << address << QString();
+            row("leading dash refused") << QByteArrayList() << 0 << true << "address" << dash
+                                         << "application/vnd.rn-realmedia";
+            row("NUL refused") << QByteArrayList() << 0 << true << "address" << nul << "rtsp";
+        }
+        QTest::newRow("gbk: no xdg-open") << QStringLiteral("gbk") << QByteArrayList() << 0 << false
+                                          << QStringLiteral("address") << address << QStringLiteral("rtsp");
+    }
+
+    // One box titled "Kesmira" names the scheme or file type when nothing can
+    // open a target; the target and its password appear nowhere, not on
+    // standard error either. A player that starts and then fails shows nothing.
+    void reportWhenNothingCanOpen()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArrayList, unregistered);
+        QFETCH(int, handlerExit);
+        QFETCH(bool, openerOnPath);
+        QFETCH(QString, mode);
+        QFETCH(QString, target);
+        QFETCH(QString, named);
+
+        // A registry of its own, seen by the probe only: GIO in this process
+        // keeps the one it has read.
+        XdgHandler registry(unregistered);
+        QVERIFY(registry.isValid());
+        registry.setExitStatus(handlerExit);
+        QProcessEnvironment probeEnvironment = environment(locale);
         QTemporaryDir emptyPath;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), emptyPath.path());
-        QByteArray standardError;
-        int exitCode = -1;
-        runProbe({QString::fromLatin1(QByteArray("rtsp://192.0.2.1/a.rm").toHex())}, environment, &standardError, &exitCode);
-        QCOMPARE(exitCode, 0);
-        QCOMPARE(standardError.count('\n'), 1);
-        QVERIFY(standardError.contains("xdg-open"));
-        QVERIFY(!standardError.contains("192.0.2.1"));
+        if (!openerOnPath)
+            probeEnvironment.insert(QStringLiteral("PATH"), emptyPath.path());
+        QTemporaryDir parent;
+        const QString probe = programFolderWithProbe(parent.path(), "program");
+        QVERIFY(!probe.isEmpty());
+
+        const ProbeRun run = runProbe(mode, target, probeEnvironment, {}, probe);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.standardError.contains(kSecret), run.standardError.constData());
+        QVERIFY(!run.output.contains(kSecret));
+        if (named.isEmpty()) {
+            QCOMPARE(run.boxes, QStringList());
+            QCOMPARE(registry.waitForTargets(1).size(), 1);
+        } else {
+            QCOMPARE(run.boxes, QStringList{expectedBox(named)});
+            QCOMPARE(registry.targets(), QList<QByteArray>());
+        }
+    }
+
+    void programFolderBytes_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("folder");
+        const QByteArray utf8 = QStringLiteral("影视 播放器").toUtf8();
+        const QByteArray gbk = QByteArray::fromHex("d3b0cad3b2a5b7c5c6f7");  // 影视播放器 in GBK
+        QTest::newRow("UTF-8 folder under GBK") << QStringLiteral("gbk") << utf8;
+        QTest::newRow("GBK folder under GBK") << QStringLiteral("gbk") << gbk;
+        QTest::newRow("UTF-8 folder under UTF-8") << QStringLiteral("utf-8") << utf8;
+        QTest::newRow("GBK folder under UTF-8") << QStringLiteral("utf-8") << gbk;
+    }
+
+    // A playlist goes to the opener as the bytes that name it on disk,
+    // whatever the locale, and the program folder comes from the
+    // executable's own path bytes, so Qt's file classes find files there too.
+    void programFolderBytes()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, folder);
+        QTemporaryDir parent;
+        auto removeFolder = qScopeGuard([&] { removeProgramFolder(parent.path(), folder); });
+        const QString probe = programFolderWithProbe(parent.path(), folder);
+        QVERIFY(!probe.isEmpty());
+        const ProbeRun run = runProbe(QStringLiteral("playlist"), QStringLiteral("/re_/c1.asx"), environment(locale), {}, probe);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.output.startsWith("folder found\n"));
+        QCOMPARE(m_handler.waitForTargets(1).value(0), QFile::encodeName(parent.path()) + '/' + folder + "/re_/c1.asx");
+        QCOMPARE(run.boxes, QStringList());
+    }
+
+    void processLimit_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("processes");
+        // One task: the probe cannot start a thread. Two: its opener's
+        // thread starts, and nothing after that.
+        for (const QString &locale : {QStringLiteral("utf-8"), QStringLiteral("gbk")}) {
+            QTest::newRow(qPrintable(locale + QLatin1String(": no thread"))) << locale << 1;
+            QTest::newRow(qPrintable(locale + QLatin1String(": no process"))) << locale << 2;
+        }
+    }
+
+    // Under a process limit an opener that cannot be started is reported
+    // like a missing one; the launcher goes on.
+    void processLimit()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, processes);
+        QStringList prefix;
+        // The limit does not bind root: the probe runs as nobody then.
+        if (geteuid() == 0)
+            prefix << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
+                   << QStringLiteral("--clear-groups");
+        prefix << QStringLiteral("prlimit") << QStringLiteral("--nproc=%1").arg(processes);
+        QProcessEnvironment probeEnvironment = environment(locale);
+        // Nobody may reach this X server; the box needs no screen.
+        probeEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString target = QStringLiteral("rtsp://member:%1@198.51.100.9/a.rm").arg(QLatin1String(kSecret));
+        const ProbeRun run = runProbe(QStringLiteral("address"), target, probeEnvironment, prefix);
+        QVERIFY2(run.exitCode == 0, run.standardError.constData());
+        QCOMPARE(run.boxes, QStringList{expectedBox(QStringLiteral("rtsp"))});
+        QVERIFY(!run.standardError.contains(kSecret));
     }
 
     // The same target twice opens it twice; afterwards no child process of

@@ -7,15 +7,25 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
+
 namespace {
 
-const char *const kMimeTypes[] = {
-    "x-scheme-handler/rtsp", "x-scheme-handler/mms", "x-scheme-handler/mmst",
-    "x-scheme-handler/pnm", "x-scheme-handler/http", "x-scheme-handler/https",
-    "x-scheme-handler/mailto",
-    // What file detection may call a playlist or a missing-type file.
-    "audio/x-ms-asx", "video/x-ms-asf", "text/plain", "text/xml", "application/xml",
-    "application/octet-stream", "inode/x-empty",
+struct Application {
+    const char *desktopFile;
+    const char *name;
+    const char *exec;
+    QByteArrayList types;
+};
+
+// What a media player, a web browser and a mail client list in their
+// desktop entries, for the schemes and the playlist type the launcher opens.
+const Application kApplications[] = {
+    {"kesmira-player.desktop", "Player", "%U",
+     {"audio/x-ms-asx", "video/x-ms-asf", "x-scheme-handler/rtsp", "x-scheme-handler/mms",
+      "x-scheme-handler/mmsh", "x-scheme-handler/mmst", "x-scheme-handler/pnm"}},
+    {"kesmira-browser.desktop", "Browser", "%u", {"x-scheme-handler/http", "x-scheme-handler/https"}},
+    {"kesmira-mail.desktop", "Mail", "%u", {"x-scheme-handler/mailto"}},
 };
 
 bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
@@ -33,7 +43,7 @@ bool writeFile(const QString &path, const QByteArray &content, bool executable =
 
 }  // namespace
 
-XdgHandler::XdgHandler()
+XdgHandler::XdgHandler(const QByteArrayList &unregistered)
 {
     if (!m_home.isValid())
         return;
@@ -42,31 +52,52 @@ XdgHandler::XdgHandler()
 
     // Each run records its argument in a folder of its own; the finished
     // file appears by rename, so a reader never sees half of it.
+    // Its start is noted first, by the shell itself, for the benchmarks.
     const QByteArray script = "#!/bin/sh\n"
+                              ": > '" + capturePath().toUtf8() + "/started.'$$\n"
                               "d=$(mktemp -d '" + capturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
-                              "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n";
+                              "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n"
+                              "s='" + exitStatusPath().toUtf8() + "'\n"
+                              "[ -f \"$s\" ] && exit \"$(cat \"$s\")\"\n"
+                              "exit 0\n";
     const QString handler = root + QStringLiteral("/bin/capture-open");
+    m_valid = writeFile(handler, script, true);
 
-    QByteArray mimeList;
     QByteArray defaults = "[Default Applications]\n";
-    for (const char *type : kMimeTypes) {
-        mimeList += QByteArray(type) + ';';
-        defaults += QByteArray(type) + "=kesmira-capture.desktop\n";
+    for (const Application &application : kApplications) {
+        QByteArray mimeList;
+        for (const QByteArray &type : application.types) {
+            if (unregistered.contains(type))
+                continue;
+            mimeList += type + ';';
+            defaults += type + '=' + application.desktopFile + '\n';
+        }
+        const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=" + QByteArray(application.name)
+                                   + "\nExec=" + handler.toUtf8() + ' ' + application.exec + "\nMimeType=" + mimeList
+                                   + "\n";
+        m_valid = m_valid
+                  && writeFile(root + QStringLiteral("/data/applications/") + QLatin1String(application.desktopFile),
+                               desktop);
     }
-    const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=Capture\n"
-                               "Exec=" + handler.toUtf8() + " %u\n"
-                               "MimeType=" + mimeList + "\n";
+    m_valid = m_valid && writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults);
 
-    m_valid = writeFile(handler, script, true)
-              && writeFile(root + QStringLiteral("/data/applications/kesmira-capture.desktop"), desktop)
-              && writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults);
+    // The machine's shared MIME database types files by extension; its own
+    // applications stay out, so an installed player never answers instead.
+    const QString system = root + QStringLiteral("/system");
+    m_valid = m_valid && QDir().mkpath(system)
+              && QFile::link(QStringLiteral("/usr/share/mime"), system + QStringLiteral("/mime"));
 
     const QList<QPair<QByteArray, QByteArray>> environment = {
         {"XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8()},
         {"XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8()},
+        {"XDG_DATA_DIRS", system.toUtf8()},
+        {"XDG_CONFIG_DIRS", system.toUtf8()},
         // A plain desktop, so xdg-open takes its generic path through mimeapps.list.
         {"XDG_CURRENT_DESKTOP", {}}, {"DESKTOP_SESSION", {}}, {"KDE_FULL_SESSION", {}},
-        {"GNOME_DESKTOP_SESSION_ID", {}}, {"BROWSER", {}},
+        {"GNOME_DESKTOP_SESSION_ID", {}},
+        // xdg-open's last resort for an address nothing is registered for
+        // is a web browser; there is none here.
+        {"BROWSER", "kesmira-no-browser"},
     };
     for (const auto &[name, value] : environment) {
         m_savedEnvironment.append({name, qgetenv(name.constData())});
@@ -109,6 +140,11 @@ QList<QByteArray> XdgHandler::targets() const
     return result;
 }
 
+int XdgHandler::startedCount() const
+{
+    return int(QDir(capturePath()).entryList({QStringLiteral("started.*")}, QDir::Files).size());
+}
+
 QList<QByteArray> XdgHandler::waitForTargets(int count, int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -118,6 +154,20 @@ QList<QByteArray> XdgHandler::waitForTargets(int count, int timeoutMs) const
         received = targets();
     }
     return received;
+}
+
+QString XdgHandler::exitStatusPath() const
+{
+    return m_home.path() + QStringLiteral("/exit-status");
+}
+
+void XdgHandler::setExitStatus(int status)
+{
+    // By rename: a handler still running from before reads the old status
+    // or the new one, never an empty file.
+    const QString part = exitStatusPath() + QStringLiteral(".part");
+    if (writeFile(part, QByteArray::number(status)))
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(exitStatusPath()).constData());
 }
 
 void XdgHandler::clear()

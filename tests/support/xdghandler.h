@@ -1,34 +1,49 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QTemporaryDir>
 
-// A handler registered with the real xdg-open in a temporary XDG home for
-// every scheme and file type the launcher opens. Each time it runs it records
-// its argument byte for byte. Construction points this process's environment
-// at the temporary home, so children started afterwards (xdg-open among them)
-// find the handler.
+// A player, a browser and a mail client registered in a temporary XDG home,
+// as their desktop entries register them: the player for playlists and the
+// stream schemes, the browser for http and https, the mail client for
+// mailto; nothing for text/html or text/plain. Each records the argument it
+// is started with, byte for byte. Construction points this process's
+// environment at the temporary home, so GIO in this process (before its
+// first use) and children started afterwards (xdg-open among them) find them
+// and nothing the machine has installed.
 class XdgHandler {
 public:
-    XdgHandler();
+    // `unregistered` lists the types (such as "x-scheme-handler/rtsp") left
+    // out of the registry, for a desktop where nothing can open them.
+    explicit XdgHandler(const QByteArrayList &unregistered = {});
     ~XdgHandler();
 
     bool isValid() const { return m_valid; }
 
-    // The arguments the handler has received, oldest first, once at least
+    // The arguments the handlers have received, oldest first, once at least
     // `count` have arrived or the timeout has passed.
     QList<QByteArray> waitForTargets(int count, int timeoutMs = 15000) const;
 
     // Arguments received so far.
     QList<QByteArray> targets() const;
 
+    // How many times a handler has started so far.
+    int startedCount() const;
+
     // Forgets what was received.
     void clear();
+
+    // The handlers end with this status from now on, as a player that starts
+    // and then fails to play.
+    void setExitStatus(int status);
 
     QString capturePath() const;
 
 private:
+    QString exitStatusPath() const;
+
     QTemporaryDir m_home;
     bool m_valid = false;
     QList<QPair<QByteArray, QByteArray>> m_savedEnvironment;

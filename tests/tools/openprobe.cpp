@@ -1,22 +1,78 @@
-// Opens the target given as hex-encoded UTF-8 in argv[1] (so no locale can
-// touch it on the way in), with the program folder set to argv[2] if given.
+// Opens one target in a process of its own, so a test can run it under
+// another locale, from another folder, without an opener on the PATH or
+// under a process limit.
+//
+//   open_probe address HEX    a complete target, hex-encoded UTF-8 (so no
+//                             locale can touch it on the way in)
+//   open_probe playlist HEX   a playlist path relative to the program folder
+//
+// Standard output gets, for a playlist, "folder found" or "folder missing"
+// (whether the program folder as Qt's file classes see it holds the file),
+// then one line "box<TAB>title<TAB>text" for each message box the open
+// showed, in UTF-8; each box is closed as soon as it is seen.
 
 #include "catalog/opentarget.h"
 #include "platform/programfolder.h"
+#include "platform/shellopen.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void recordAndClose(QDialog *box)
+{
+    QStringList texts;
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    }
+    std::printf("box\t%s\t%s\n", box->windowTitle().toUtf8().constData(), texts.join(QLatin1Char('|')).toUtf8().constData());
+    std::fflush(stdout);
+    box->reject();
+}
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication application(argc, argv);
-    if (argc < 2)
+    QApplication application(argc, argv);
+    if (argc != 3)
         return 2;
-    const QString target = QString::fromUtf8(QByteArray::fromHex(argv[1]));
-    if (argc > 2) {
-        platform::setProgramFolderForTesting(QString::fromUtf8(argv[2]));
+    const QByteArray mode = argv[1];
+    const QString target = QString::fromUtf8(QByteArray::fromHex(argv[2]));
+    if (mode == "playlist") {
+        const bool found = QFileInfo::exists(platform::programFolder() + target);
+        std::printf("folder %s\n", found ? "found" : "missing");
         catalog::openProgramFolderPlaylist(target);
-    } else {
+    } else if (mode == "address") {
         catalog::openTarget(target);
+    } else {
+        return 2;
     }
-    return 0;
+    if (!platform::waitForOpens(30000))
+        return 3;
+
+    // A report is queued for the event loop by now: let it show, then end
+    // once no box is up.
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            recordAndClose(box);
+    });
+    closer.start();
+    QTimer quit;
+    quit.setInterval(300);
+    QObject::connect(&quit, &QTimer::timeout, [] {
+        if (!QApplication::activeModalWidget())
+            QCoreApplication::quit();
+    });
+    quit.start();
+    return application.exec();
 }

@@ -1,3 +1,6 @@
+// The program folder on Windows: the runtime's own path, in the ANSI code page
+// for other programs.
+
 #include "platform/programfolder.h"
 
 #include <QCoreApplication>
@@ -15,9 +18,12 @@ QString programFolder()
 {
     if (!testFolder().isEmpty())
         return testFolder();
-    // On Linux this comes from /proc/self/exe, so a symlinked executable
-    // reports the folder of the file it points to.
     return QCoreApplication::applicationDirPath();
+}
+
+QByteArray programFolderOnDisk()
+{
+    return programFolder().toLocal8Bit();
 }
 
 void setProgramFolderForTesting(const QString &folder)

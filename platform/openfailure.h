@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// What a report names about a target it could not open: the scheme of an
+// address ("rtsp"), or the content type of a file ("audio/x-ms-asx"). Never
+// the target itself, which may carry a password.
+QString schemeOf(const QByteArray &address);
+
+// Tells the user that no program can open a target, naming the scheme or
+// file type (`what`) and that a player registered for it must be installed.
+// Callable from any thread: the box is shown on the window's thread, one at
+// a time (further reports while a box is up add nothing new for the user).
+void reportNothingCanOpen(const QString &what);
+
+// Called on the window's thread before work goes to another thread, so that
+// its reports reach this application for as long as it exists.
+void prepareReports();
+
+// The text of that box.
+QString nothingCanOpenText(const QString &what);
+
+}  // namespace platform
