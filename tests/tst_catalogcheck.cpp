@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,7 +23,14 @@ class LoopbackServer : public QTcpServer {
 public:
     enum class Kind { RtspOk, RtspNotFound, HttpOk, HttpWithoutHead, HttpNotFound, Silent };
 
-    explicit LoopbackServer(Kind kind) : m_kind(kind)
+    // Connections open at once across every server that shares a tally.
+    struct Tally {
+        int open = 0;
+        int mostOpenAtOnce = 0;
+        QList<QPointer<QTcpSocket>> sockets;
+    };
+
+    explicit LoopbackServer(Kind kind, Tally *tally = nullptr) : m_kind(kind), m_tally(tally ? tally : &m_ownTally)
     {
         listen(QHostAddress::LocalHost);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -32,15 +40,20 @@ public:
     }
 
     QStringList requests;   // each request's head, as received
-    int open = 0;
-    int mostOpenAtOnce = 0;
+    int open() const { return m_tally->open; }
 
 private:
     void serve(QTcpSocket *socket)
     {
-        mostOpenAtOnce = qMax(mostOpenAtOnce, ++open);
+        // A probe that has just given up may not have been noticed yet: read
+        // every open connection's end first, so that only live ones count.
+        for (const QPointer<QTcpSocket> &other : std::as_const(m_tally->sockets))
+            if (other && other->state() == QAbstractSocket::ConnectedState)
+                other->waitForReadyRead(0);
+        m_tally->sockets.append(socket);
+        m_tally->mostOpenAtOnce = qMax(m_tally->mostOpenAtOnce, ++m_tally->open);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            --open;
+            --m_tally->open;
             socket->deleteLater();
         });
         auto *received = new QByteArray;
@@ -79,6 +92,8 @@ private:
     }
 
     Kind m_kind;
+    Tally m_ownTally;
+    Tally *m_tally;
 };
 
 }  // namespace
@@ -239,15 +254,20 @@ private slots:
     // No more probes at once than --jobs, and each one ends at its time-out.
     void boundedJobs()
     {
+        // Five silent servers, so that no probe stands in for another's.
+        LoopbackServer::Tally tally;
+        std::vector<std::unique_ptr<LoopbackServer>> servers;
         QStringList targets;
-        for (int i = 0; i < 5; ++i)
-            targets << QStringLiteral("rtsp://127.0.0.1:%SILENT%/%1.rm").arg(i);
+        for (int i = 0; i < 5; ++i) {
+            servers.push_back(std::make_unique<LoopbackServer>(LoopbackServer::Kind::Silent, &tally));
+            targets << QStringLiteral("rtsp://127.0.0.1:%1/%2.rm").arg(servers.back()->serverPort()).arg(i);
+        }
         const auto results = checkCatalog(targets, 2, 300);
         QCOMPARE(results.size(), size_t(5));
         for (const catalogtool::CheckResult &result : results)
             QCOMPARE(result.result.word(), QStringLiteral("timed out"));
-        QVERIFY2(m_silent.mostOpenAtOnce <= 2, qPrintable(QString::number(m_silent.mostOpenAtOnce)));
-        QTRY_COMPARE(m_silent.open, 0);
+        QCOMPARE(tally.mostOpenAtOnce, 2);
+        QTRY_COMPARE(tally.open, 0);
     }
 
     void exitStatus_data()
