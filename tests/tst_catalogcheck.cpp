@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // A loopback server that answers one request per connection the way its
@@ -56,8 +58,8 @@ private:
             --m_tally->open;
             socket->deleteLater();
         });
-        auto *received = new QByteArray;
-        connect(socket, &QObject::destroyed, this, [received] { delete received; });
+        // Lives as long as the connection below, whoever ends first.
+        auto received = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
             *received += socket->readAll();
             if (!received->contains("\r\n\r\n") || m_kind == Kind::Silent)

@@ -224,7 +224,7 @@ private slots:
     {
         const QString target = QStringLiteral("rtsp://192.0.2.10:556/动作片/精武家庭jwjt.rm");
         const ProbeRun run = runProbe(QStringLiteral("address"), target, environment(QStringLiteral("gbk")));
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, run.standardError.constData());
         const QByteArray gbk = "rtsp://192.0.2.10:556" + QByteArray::fromHex("2fb6afd7f7c6ac2fbeabcee4bcd2cda56a776a742e726d");
         QCOMPARE(m_handler.waitForTargets(1).value(0), gbk);
         QCOMPARE(run.boxes, QStringList());
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(!probe.isEmpty());
 
         const ProbeRun run = runProbe(mode, target, probeEnvironment, {}, probe);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, run.standardError.constData());
         QVERIFY2(!run.standardError.contains(kSecret), run.standardError.constData());
         QVERIFY(!run.output.contains(kSecret));
         if (named.isEmpty()) {
@@ -332,7 +332,7 @@ private slots:
         const QString probe = programFolderWithProbe(parent.path(), folder);
         QVERIFY(!probe.isEmpty());
         const ProbeRun run = runProbe(QStringLiteral("playlist"), QStringLiteral("/re_/c1.asx"), environment(locale), {}, probe);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, run.standardError.constData());
         QVERIFY(run.output.startsWith("folder found\n"));
         QCOMPARE(m_handler.waitForTargets(1).value(0), QFile::encodeName(parent.path()) + '/' + folder + "/re_/c1.asx");
         QCOMPARE(run.boxes, QStringList());
@@ -365,6 +365,9 @@ private slots:
         QProcessEnvironment probeEnvironment = environment(locale);
         // Nobody may reach this X server; the box needs no screen.
         probeEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A sanitizer build's leak check needs a thread of its own at exit,
+        // which the limit forbids.
+        probeEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         const QString target = QStringLiteral("rtsp://member:%1@198.51.100.9/a.rm").arg(QLatin1String(kSecret));
         const ProbeRun run = runProbe(QStringLiteral("address"), target, probeEnvironment, prefix);
         QVERIFY2(run.exitCode == 0, run.standardError.constData());

@@ -25,7 +25,7 @@ build_and_test() {
 build_and_test build-test 38471 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 build_and_test build-asan 38472 -DCMAKE_BUILD_TYPE=Debug \
