@@ -108,6 +108,12 @@ SearchPopup::SearchPopup(QWidget *parent)
 
 void SearchPopup::open(QPoint globalPosition, const QString &typed)
 {
+    // Typing faster than the pop-up appears adds to the query.
+    if (isVisible()) {
+        m_field->insert(typed);
+        showResults(m_field->text());
+        return;
+    }
     m_field->setText(typed);
     showResults(typed);
     QRect placed(globalPosition, size());

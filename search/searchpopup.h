@@ -22,7 +22,8 @@ public:
     explicit SearchPopup(QWidget *parent);
 
     // Shows the pop-up with its top-left corner at `globalPosition` and
-    // `typed` in the field, the results for it listed.
+    // `typed` in the field, the results for it listed. While open, `typed`
+    // is added to the field instead.
     void open(QPoint globalPosition, const QString &typed);
 
     QLineEdit *field() const { return m_field; }
