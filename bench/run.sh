@@ -211,9 +211,16 @@ for ((p = 0; p < POPUP_PROCS; p++)); do
         sleep 0.2
     done
 done
-log "in-process: repeated pop-ups, new carriers, opening a target"
+log "in-process: the search pop-up's first opening, $POPUP_PROCS fresh processes"
+for ((p = 0; p < POPUP_PROCS; p++)); do
+    env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
+        "$INPROCESS" --benchmark_filter='^FirstSearchOpening' \
+        --benchmark_format=json >"$RAW/firstsearch-$p.json" 2>>"$RAW/stderr.txt" || true
+    sleep 0.2
+done
+log "in-process: repeated pop-ups, new carriers, opening a target, searching"
 env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
-    "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget)' \
+    "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget|SearchKeystroke)' \
     --benchmark_format=json >"$RAW/inprocess.json" 2>>"$RAW/stderr.txt" || true
 
 uptime >"$RAW/load-after.txt"
