@@ -10,8 +10,10 @@
 #include "platform/controlevents.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
+#include "search/searchpopup.h"
 #include "update/form2.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -76,6 +78,29 @@ void FrmMain::mouseMoveEvent(QMouseEvent *event)
     // a handler of its own leaves the links as they are.
     if (childAt(event->position().toPoint()) == nullptr)
         underlineLinks(false, false);
+}
+
+void FrmMain::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    const bool plainTyping = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (event->matches(QKeySequence::Find))
+        openSearch(QString());
+    else if (plainTyping && text.size() == 1 && text.front().isLetterOrNumber())
+        openSearch(text);
+    else
+        SkinnedWindow::keyPressEvent(event);
+}
+
+void FrmMain::openSearch(const QString &typed)
+{
+    if (Form2::loaded())
+        return;
+    if (!m_search)
+        m_search = new search::SearchPopup(this);
+    // Below the category bar, aligned with the first button's left edge.
+    const QWidget *first = ui->SmartNetXpButton1;
+    m_search->open(mapToGlobal(QPoint(first->x(), first->y() + first->height())), typed);
 }
 
 void FrmMain::underlineLinks(bool label6, bool label8)

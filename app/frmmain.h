@@ -9,6 +9,9 @@
 namespace Ui {
 class frmMain;
 }
+namespace search {
+class SearchPopup;
+}
 
 // The main window: the one window the user works with, and the start-up
 // window of the program.
@@ -28,11 +31,16 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    // Ctrl+F, or a letter or digit typed, opens the search pop-up.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void load();
     void connectCategoryBar();
     void underlineLinks(bool label6, bool label8);
+    void openSearch(const QString &typed);
 
     std::unique_ptr<Ui::frmMain> ui;
+    // Built on first use: start-up pays nothing for the search.
+    search::SearchPopup *m_search = nullptr;
 };

@@ -1,12 +1,13 @@
 // In-process benchmarks (Google Benchmark) of what a user waits for inside a
-// running launcher: a category menu popping up and a target being opened.
+// running launcher: a category menu popping up, a target being opened, the
+// search pop-up's first opening and its search on each keystroke.
 //
 // The main window is shown and settled first, as it is when a user clicks.
 // A pop-up is timed from the start of the button's work (creating the carrier,
 // for a first pop-up) until the menu has painted on the X server's expose,
 // i.e. until the user can see it.
 //
-// FirstPopUp/* can only run once per process (the carrier and every font and
+// FirstPopUp/* and FirstSearchOpening can only run once per process (the carrier and every font and
 // style cache are created then): run each in a fresh process, as bench/run.sh
 // does, and take the median over processes.
 
@@ -14,6 +15,8 @@
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
 #include "platform/fonts.h"
+#include "search/searchindex.h"
+#include "search/searchpopup.h"
 #include "tests/support/xdghandler.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
 
@@ -200,6 +204,65 @@ BENCHMARK_CAPTURE(NewCarrierPopUp, Form1/huayumovie, "Form1", "huayumovie")
     ->Iterations(1)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NewCarrierPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
     ->Iterations(1)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// -- Search: the first opening of the pop-up, and one keystroke's search -------
+
+// From a letter typed in the main window (the index and the pop-up built then)
+// until the pop-up has painted.
+void FirstSearchOpening(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (g_window->findChild<search::SearchPopup *>()) {
+            state.SkipWithError("the pop-up exists already: run the first opening in a fresh process");
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
+        QCoreApplication::sendEvent(g_window, &typed);
+        const Clock::time_point opened = Clock::now();
+        auto *popup = g_window->findChild<search::SearchPopup *>();
+        if (!popup || !popup->isVisible()) {
+            state.SkipWithError("typing opened no pop-up");
+            break;
+        }
+        PaintWatch watch;
+        popup->installEventFilter(&watch);
+        QDeadlineTimer deadline(5000);
+        while (!watch.painted && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (!watch.painted) {
+            state.SkipWithError("the pop-up did not paint within 5 s");
+            break;
+        }
+        const Clock::time_point painted = Clock::now();
+        state.SetIterationTime(seconds(painted - start));
+        state.counters["open_call_ms"] = millis(opened - start);
+        state.counters["until_painted_ms"] = millis(painted - opened);
+        popup->removeEventFilter(&watch);
+        popup->close();
+        settle(20);
+    }
+}
+BENCHMARK(FirstSearchOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Each iteration is one keystroke: the search for the query typed so far,
+// the prefixes of the whole query in turn.
+void SearchKeystroke(benchmark::State &state, const char *typed)
+{
+    const search::SearchIndex index(catalog::Catalog::builtIn());
+    const QString query = QString::fromUtf8(typed);
+    QStringList prefixes;
+    for (qsizetype length = 1; length <= query.size(); ++length)
+        prefixes.append(query.left(length));
+    qsizetype next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.find(prefixes[next]));
+        next = (next + 1) % prefixes.size();
+    }
+}
+BENCHMARK_CAPTURE(SearchKeystroke, pinyin, "jingwumen 20")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SearchKeystroke, initials, "zydst")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SearchKeystroke, chinese, "精武门 20")->Unit(benchmark::kMicrosecond);
 
 // -- Opening a target: the call returning, and the handler starting ----------
 //

@@ -275,6 +275,9 @@ def main():
         for path in sorted(glob.glob(os.path.join(raw, f"firstpopup-{menu}-*.json"))):
             runs += benchmark_runs(path)
         first[menu] = runs
+    first_search = []
+    for path in sorted(glob.glob(os.path.join(raw, "firstsearch-*.json"))):
+        first_search += benchmark_runs(path)
     rest = benchmark_runs(os.path.join(raw, "inprocess.json"))
 
     def group(prefix):
@@ -332,6 +335,15 @@ def main():
         [r["ms"] for r in group("OpenTarget/xdg-open")], unit="µs", scale=1000.0, digits=0)
     row("    from the call to the handler's start, xdg-open under zh_CN.GBK",
         [r.get("until_handler_ms") for r in group("OpenTarget/xdg-open")], digits=0)
+    search_first = row("first opening of the search pop-up, from a typed letter until painted",
+                       [r["ms"] for r in first_search])
+    row("    of which: building the index and the pop-up, showing it",
+        [r.get("open_call_ms") for r in first_search])
+    keystroke = {}
+    for kind, query in (("pinyin", "jingwumen 20"), ("initials", "zydst"), ("chinese", "精武门 20")):
+        keystroke[kind] = row(f"search per keystroke, typing `{query}`",
+                              [r["ms"] for r in group(f"SearchKeystroke/{kind}")],
+                              unit="µs", scale=1000.0, digits=1)
     w("")
 
     # -- Targets ---------------------------------------------------------------------
@@ -362,6 +374,12 @@ def main():
     w(f"| the handler starting within {HANDLER_START_MS:g} ms of the call, GIO under UTF-8 | "
       f"{fmt(h, 0)} ms median, {fmt(handler_start['max'] if handler_start else None, 0)} ms worst | "
       f"{verdict(None if h is None else h <= HANDLER_START_MS)} |")
+    med = search_first["median"] if search_first else None
+    w(f"| first opening of the search pop-up inside one 60 Hz frame ({FRAME_MS:g} ms) | "
+      f"{fmt(med, 2)} ms median | {verdict(None if med is None else med <= FRAME_MS)} |")
+    worst = max((s["median"] for s in keystroke.values() if s), default=None)
+    w(f"| search per keystroke under 1 ms | {fmt(worst, 1)} µs "
+      f"(slowest query's median) | {verdict(None if worst is None else worst < 1000.0)} |")
     w("")
     w("Verdicts are on medians. Start-up and memory are judged by the ratio of medians of one "
       "run, never by an absolute time.")

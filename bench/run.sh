@@ -211,12 +211,19 @@ for ((p = 0; p < POPUP_PROCS; p++)); do
         sleep 0.2
     done
 done
-log "in-process: repeated pop-ups, new carriers, opening a target"
+log "in-process: the search pop-up's first opening, $POPUP_PROCS fresh processes"
+for ((p = 0; p < POPUP_PROCS; p++)); do
+    env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
+        "$INPROCESS" --benchmark_filter='^FirstSearchOpening' \
+        --benchmark_format=json >"$RAW/firstsearch-$p.json" 2>>"$RAW/stderr.txt" || true
+    sleep 0.2
+done
+log "in-process: repeated pop-ups, new carriers, opening a target, searching"
 # The xdg-open path runs under zh_CN.GBK, made here as the tests make it.
 mkdir -p "$WORK/locales"
 localedef -i zh_CN -f GBK "$WORK/locales/zh_CN.GBK" 2>>"$RAW/stderr.txt" || log "no zh_CN.GBK: the xdg-open path is skipped"
 env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" KESMIRA_BENCH_LOCPATH="$WORK/locales" \
-    "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget)' \
+    "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget|SearchKeystroke)' \
     --benchmark_format=json >"$RAW/inprocess.json" 2>>"$RAW/stderr.txt" || true
 
 uptime >"$RAW/load-after.txt"

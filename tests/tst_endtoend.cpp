@@ -347,6 +347,51 @@ private slots:
         keys({QStringLiteral("Escape")});
     }
 
+    void searchByTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("pinyin initials") << "gf" << QStringList{"Return"} << "movi122a";
+        QTest::newRow("series and episode, second result") << "jwm 2" << QStringList{"Down", "Return"} << "lianxuf30112";
+        QTest::newRow("call letters, a playlist") << "cctv" << QStringList{"Down", "Return"} << "mianfeitv1105";
+    }
+
+    // Typing while the main window is active opens the search pop-up below
+    // the category bar; the typed query and the keyboard choose an entry.
+    void searchByTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, entry);
+        clickAt(QPoint(300, 14));  // activates the window, moves nothing
+        QThread::msleep(200);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), typed});
+        const quint64 popup = waitForOtherWindow();
+        QVERIFY(popup);
+        QCOMPARE(geometryOf(popup).topLeft(), geometry().topLeft() + QPoint(16, 57));
+        QThread::msleep(200);
+        TestEndToEnd::keys(keys);
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget(entry.toLatin1().constData())});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+    }
+
+    // Escape closes the pop-up and opens nothing.
+    void searchEscape()
+    {
+        clickAt(QPoint(300, 14));
+        QThread::msleep(200);
+        keys({QStringLiteral("ctrl+f")});
+        QVERIFY(waitForOtherWindow());
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("gf")});
+        keys({QStringLiteral("Escape")});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+        QThread::msleep(300);
+        QVERIFY(m_handler.targets().isEmpty());
+    }
+
     void dragByTitle_data()
     {
         QTest::addColumn<int>("button");

@@ -10,7 +10,13 @@ stream addresses live on reserved documentation hosts only (names ending in
 Before anything is written the script recounts the catalog's figures (entry
 counts, the scheme x file-type table, hosts, ports, credentials, non-ASCII
 paths, shared targets, playlists) and stops with an assertion error when one
-of them is off. Standard library only; the output is deterministic.
+of them is off. The output is deterministic.
+
+Every caption with Han characters gets its pinyin reading (syllables and
+their initials) for the launcher's search, taken once here from ICU's
+Han-Latin transliterator, so the program never computes one. Needs
+python3-icu (Debian's own python3 has it: run /usr/bin/python3 when another
+python3 comes first on the PATH).
 
 Usage: python3 tools/make_catalog.py [--check]
   --check   verify only; exit non-zero when the files on disk differ.
@@ -22,6 +28,11 @@ import json
 import os
 import re
 import sys
+
+try:
+    import icu
+except ImportError:
+    sys.exit("make_catalog.py: needs python3-icu (apt-get install python3-icu)")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CATALOG_PATH = os.path.join(ROOT, "catalog", "catalog.json")
@@ -964,6 +975,68 @@ def check(carriers):
 
 
 # --------------------------------------------------------------------------
+# Search aids: pinyin readings and the names users know a channel by
+
+# What users type for a channel that no caption spells: China Central
+# Television's channels go by their Latin call letters.
+ALIASES = {
+    "mianfeitv11": "CCTV",
+    "mianfeitv1101": "CCTV1",
+    "mianfeitv1105": "CCTV5",
+    "mianfeitv1106": "CCTV6",
+    "mianfeitv1108": "CCTV新闻",
+}
+
+HAN_RE = re.compile(r"[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]+")
+# Syllables are separated by anything that is neither Han nor a Latin letter
+# or digit; a run of Latin letters and digits reads as one syllable.
+READING_RE = re.compile(r"[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]+|[A-Za-z0-9]+")
+HAN_LATIN = icu.Transliterator.createInstance("Han-Latin; Latin-ASCII")
+# ICU reads a character alone; these words of the catalog take another of
+# their characters' readings.
+WORD_READINGS = {
+    "地址": "di zhi", "地铁": "di tie", "音乐": "yin yue",
+    "英雄传": "ying xiong zhuan", "重返": "chong fan", "花都": "hua du",
+    "角色": "jue se", "调整": "tiao zheng",
+}
+
+
+def reading(caption):
+    """The caption's pinyin as lowercase syllables, or None without Han
+    characters. Each Han character reads as exactly one syllable."""
+    if not HAN_RE.search(caption):
+        return None
+    syllables = []
+    for run in READING_RE.findall(caption):
+        if HAN_RE.fullmatch(run):
+            # A run at once, so ICU may pick a reading by context.
+            read = HAN_LATIN.transliterate(run).lower().split()
+            if len(read) != len(run):
+                read = [HAN_LATIN.transliterate(c).lower() for c in run]
+            assert all(re.fullmatch(r"[a-z]+", r) for r in read), (caption, read)
+            for word, words_reading in WORD_READINGS.items():
+                at = run.find(word)
+                while at >= 0:
+                    read[at:at + len(word)] = words_reading.split()
+                    at = run.find(word, at + len(word))
+            syllables += read
+        else:
+            syllables.append(run.lower())
+    return syllables
+
+
+def check_search_aids(carriers):
+    by_name = {n.name: n for _, _, n, _, _ in walk(carriers)}
+    assert set(ALIASES) <= set(by_name), set(ALIASES) - set(by_name)
+    assert reading("《功夫》") == ["gong", "fu"], reading("《功夫》")
+    assert reading("精武门(20集)") == ["jing", "wu", "men", "20", "ji"]
+    assert reading("电视台:CNN新闻台") == [
+        "dian", "shi", "tai", "cnn", "xin", "wen", "tai"]
+    assert reading("ChannelV") is None
+    assert reading("地址二") == ["di", "zhi", "er"]
+
+
+# --------------------------------------------------------------------------
 # Output
 
 def entry_json(node, indent):
@@ -972,6 +1045,14 @@ def entry_json(node, indent):
               '"caption": %s' % json.dumps(node.caption, ensure_ascii=False)]
     if node.hidden:
         fields.append('"hidden": true')
+    syllables = reading(node.caption)
+    if syllables:
+        fields.append('"pinyin": %s' % json.dumps(" ".join(syllables)))
+        fields.append('"initials": %s'
+                      % json.dumps("".join(x[0] for x in syllables)))
+    if node.name in ALIASES:
+        fields.append('"alias": %s'
+                      % json.dumps(ALIASES[node.name], ensure_ascii=False))
     if node.act == "help":
         fields.append('"help": true')
     elif node.act is not None and node.act.startswith("/re_/"):
@@ -1006,6 +1087,7 @@ def main(argv):
     carriers = build_tree()
     resolve(carriers)
     check(carriers)
+    check_search_aids(carriers)
     out = outputs(carriers)
     # The written JSON must read back to the same tree.
     def flat(entries):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures: the main window, and a dropped-down menu,
-# taken from the built program on a virtual X server.
+# Remakes the README's pictures: the main window, a dropped-down menu and the
+# search pop-up, taken from the built program on a virtual X server.
 #   tools/screenshots.sh [build dir]      (needs xvfb, xdotool, imagemagick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,4 +26,13 @@ xdotool key Down Down Down Down Right
 sleep 0.8
 import -window root -crop "$((WIDTH + 80))x$((HEIGHT + 160))+${X}+${Y}" +repage "$out/menu.png"
 xdotool key Escape Escape
-echo "wrote $out/main-window.png and $out/menu.png"
+sleep 0.5
+
+# The search pop-up, opened by typing pinyin initials.
+xdotool mousemove $((X + 300)) $((Y + 14)) click 1
+sleep 0.3
+xdotool type --delay 120 jwm
+sleep 0.8
+import -window root -crop "${WIDTH}x$((HEIGHT + 20))+${X}+${Y}" +repage "$out/search.png"
+xdotool key Escape
+echo "wrote $out/main-window.png, $out/menu.png and $out/search.png"

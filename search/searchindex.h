@@ -1,0 +1,55 @@
+#pragma once
+
+#include "catalog/catalog.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace search {
+
+// Something the search can offer: an entry whose choosing in its menu runs an
+// action, with the menu path a user walks to it.
+struct Target {
+    const catalog::Entry *entry = nullptr;
+    QString path;  // "华语影视 › 《功夫》 › 地址一"
+};
+
+// Every reachable entry with an action, ready to be matched against typed
+// text. Built once from a catalog, which must outlive the index.
+class SearchIndex {
+public:
+    explicit SearchIndex(const catalog::Catalog &catalog);
+
+    static constexpr int maximumResults = 30;
+
+    // The targets matching every blank-separated word of the query, best
+    // first: a word equal to a caption, then at a caption's start, then
+    // anywhere in one, then through pinyin; among equals, words found in the
+    // entry's own caption first, then catalog order. Empty for a blank query.
+    std::vector<const Target *> find(const QString &query, int limit = maximumResults) const;
+
+    const std::vector<Target> &targets() const { return m_targets; }
+
+    // Text as the search compares it: compatibility forms folded (full-width
+    // letters and digits become ASCII), case folded, blanks and the title
+    // brackets 《》 removed.
+    static QString folded(const QString &text);
+
+private:
+    // A caption on some target's path: a category button or a catalog entry.
+    struct Caption {
+        QString text;
+        QString alias;
+        std::vector<QString> syllables;
+    };
+    int addCaption(const QString &text, const catalog::Entry *entry);
+    int matchClass(const Caption &caption, const QString &word, bool pinyinWord) const;
+
+    std::vector<Caption> m_captions;
+    std::vector<Target> m_targets;
+    // For each target the captions on its path, from category to entry.
+    std::vector<std::vector<int>> m_paths;
+};
+
+}  // namespace search
