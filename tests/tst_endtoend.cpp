@@ -121,6 +121,21 @@ private:
         return waitForOtherWindow();
     }
 
+    // Points at the first entry of an open menu and returns the window of
+    // the submenu that opens beside it, or 0.
+    quint64 pointAtFirstEntry(quint64 menu) const
+    {
+        moveTo(geometryOf(menu).topLeft() + QPoint(30, 12));
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            for (quint64 id : otherWindows())
+                if (id != menu)
+                    return id;
+            QThread::msleep(30);
+        }
+        return 0;
+    }
+
     static QByteArray expectedTarget(const char *entry)
     {
         const catalog::Entry *found = catalog::Catalog::builtIn().find(QLatin1String(entry));
@@ -194,16 +209,7 @@ private slots:
     {
         const quint64 menu = dropDown("网络电视");
         QVERIFY(menu);
-        const QRect first = geometryOf(menu);
-        moveTo(first.topLeft() + QPoint(30, 12));  // "收费网络电视台"
-        QDeadlineTimer deadline(5000);
-        quint64 submenu = 0;
-        while (!submenu && !deadline.hasExpired()) {
-            for (quint64 id : otherWindows())
-                if (id != menu)
-                    submenu = id;
-            QThread::msleep(30);
-        }
+        const quint64 submenu = pointAtFirstEntry(menu);  // "收费网络电视台"
         QVERIFY(submenu);
         const QRect second = geometryOf(submenu);
         moveTo(second.topLeft() + QPoint(30, 12));  // "ChannelV"
@@ -234,15 +240,7 @@ private slots:
     {
         const quint64 menu = dropDown("网络电视");
         QVERIFY(menu);
-        moveTo(geometryOf(menu).topLeft() + QPoint(30, 12));  // "收费网络电视台"
-        QDeadlineTimer deadline(5000);
-        quint64 submenu = 0;
-        while (!submenu && !deadline.hasExpired()) {
-            for (quint64 id : otherWindows())
-                if (id != menu)
-                    submenu = id;
-            QThread::msleep(30);
-        }
+        const quint64 submenu = pointAtFirstEntry(menu);  // "收费网络电视台"
         QVERIFY(submenu);
         moveTo(geometryOf(submenu).topLeft() + QPoint(30, 12));  // "ChannelV"
         xdotool({QStringLiteral("click"), QStringLiteral("3")});
