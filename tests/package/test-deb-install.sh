@@ -32,6 +32,8 @@ step() {
 }
 
 scratch=$(mktemp -d)
+# The user passes through to the home inside; the rest stays unreadable.
+chmod 0711 "$scratch"
 home=$scratch/home
 runtime=$scratch/runtime
 mkdir -m 0755 "$home"
@@ -48,14 +50,14 @@ cleanup() {
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     if $installed_by_us && dpkg-query -W kesmira >/dev/null 2>&1; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y kesmira >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove --purge -y kesmira >/dev/null
     fi
     # What apt installed along with the package (its dependencies and
     # recommendations) goes too, and only that.
     dpkg-query -W -f='${binary:Package}\n' | sort > "$scratch/packages-after"
     mapfile -t brought < <(comm -13 "$scratch/packages-before" "$scratch/packages-after")
     if [[ ${#brought[@]} -gt 0 ]]; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y "${brought[@]}" >/dev/null
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y "${brought[@]}" >/dev/null
     fi
     rm -rf "$scratch"
     exit "$status"
@@ -123,12 +125,12 @@ done < "$scratch/contents" > "$scratch/there-before"
 
 step "apt-get install $deb"
 installed_by_us=true
-DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" || fail "apt-get could not install the package"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "$deb" || fail "apt-get could not install the package"
 
 # The user may use the display the test runs on.
 if [[ -n ${XAUTHORITY:-} ]]; then
-    xauth -f "$XAUTHORITY" extract "$scratch/cookie" "$DISPLAY"
-    (as_user xauth -q -f "$home/.Xauthority" merge "$scratch/cookie")
+    install -o nobody -g nogroup -m 0600 /dev/null "$home/.Xauthority"
+    xauth -f "$XAUTHORITY" nlist "$DISPLAY" | (as_user xauth -q -f "$home/.Xauthority" nmerge -)
 fi
 
 step "starting kesmira as nobody from any folder"
@@ -173,7 +175,7 @@ stop_program
 step "apt-get remove --purge kesmira"
 dpkg -L kesmira | sort -u > "$scratch/listed"
 [[ -s $scratch/listed ]] || fail "dpkg lists no files of kesmira"
-DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y kesmira || fail "apt-get could not remove the package"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove --purge -y kesmira || fail "apt-get could not remove the package"
 left=()
 while read -r path; do
     if [[ -e $path || -L $path ]] && ! grep -qxF "$path" "$scratch/there-before"; then
