@@ -98,11 +98,22 @@ start_program() {
     program=$!
     started+=("$program")
     window=$(window_of "$program" "$main_title") || fail "'$command' started in $folder showed no main window"
+    # The banners stay open while they play.
     local banner
     for banner in new1.gif films.gif; do
-        ls -l "/proc/$program/fd" | grep -q "/usr/lib/kesmira/$banner" \
+        reads_file "$program" "/usr/lib/kesmira/$banner" \
             || fail "'$command' started in $folder does not read /usr/lib/kesmira/$banner"
     done
+}
+
+# Whether process $1 has file $2 open, waited for.
+reads_file() {
+    local pid=$1 file=$2
+    for _ in $(seq 50); do
+        grep -qxF "$file" < <(for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done) && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 stop_program() {
