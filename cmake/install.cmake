@@ -6,6 +6,10 @@
 #   sudo cmake --install build                  system-wide, under /usr/local
 
 include(GNUInstallDirs)
+# Folders readable by every user whatever the umask of the one installing
+# (a package checker insists on it too).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(KESMIRA_APP_ID "example.kesmira.Kesmira")
 set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
@@ -53,10 +57,23 @@ foreach(size 16 32 48 64 128 256)
             RENAME ${KESMIRA_APP_ID}.png)
 endforeach()
 
-# The catalog tool's manual page and bash completion (loaded on demand by
-# the name of the command).
-install(FILES ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages of both programs. Debian keeps them compressed; the package
+# build asks for that (gzip -9n, so the bytes do not depend on the time).
+option(KESMIRA_COMPRESS_MANPAGES "Install the manual pages gzip-compressed" OFF)
+foreach(page ${PROJECT_SOURCE_DIR}/app/kesmira.1 ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.1)
+    get_filename_component(name ${page} NAME)
+    if(KESMIRA_COMPRESS_MANPAGES)
+        # Copied first so that an edited page makes CMake compress it again.
+        configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} COPYONLY)
+        execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${name}
+                        OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
+        set(page ${CMAKE_BINARY_DIR}/man/${name}.gz)
+    endif()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# The catalog tool's bash completion (loaded on demand by the name of the
+# command).
 install(FILES ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kesmira-catalog)

@@ -282,6 +282,24 @@ private slots:
         QCOMPARE(bash.output.trimmed(), QStringLiteral("m3u xspf"));
     }
 
+    void manualPages_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("launcher") << QStringLiteral("kesmira");
+        QTest::newRow("catalog tool") << QStringLiteral("kesmira-catalog");
+    }
+
+    // Each command on bin/ has its manual page, which man reads.
+    void manualPages()
+    {
+        QFETCH(QString, command);
+        QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + command)).isSymLink());
+        const Run page = run(QStringLiteral("man"), {QStringLiteral("-l"), installed(QStringLiteral("share/man/man1/%1.1").arg(command))});
+        QVERIFY2(page.started, "man is not installed");
+        QVERIFY2(page.exitCode == 0 && page.output.contains(QStringLiteral("NAME")) && page.output.contains(command),
+                 qPrintable(page.output));
+    }
+
     // Started through bin/ from "/", the program still finds its folder and
     // its window carries the class the desktop entry announces.
     void runsFromAnyDirectory()

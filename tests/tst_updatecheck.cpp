@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
 // AddressSanitizer holds freed memory back (256 MiB by default), which would
@@ -564,6 +566,105 @@ private slots:
         // reference copy before the write.
         QTest::newRow("disk full") << answer(QByteArray("V2.48\r\n").repeated(300)) << QString() << 1000
                                    << QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。");
+    }
+
+    void updateFileFolder_data()
+    {
+        QTest::addColumn<bool>("programFolderWritable");
+        QTest::addColumn<bool>("dataFolderUsable");
+        QTest::addColumn<QByteArray>("userCopyBefore");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("programCopyAfter");
+        QTest::addColumn<QByteArray>("userCopyAfter");
+        QTest::addColumn<QString>("message");
+        // "shipped" and "fetched" stand for those bytes; read() gives
+        // "<missing>" for a file that is not there.
+        const QString newer = QStringLiteral("检查到最新版本！");
+        const QString notFound = QStringLiteral("更新服务器返回错误（HTTP 404），未能取得更新文件。");
+        QTest::newRow("writable program folder")
+            << true << true << QByteArray("<missing>") << 200 << QByteArray("fetched") << QByteArray("<missing>") << newer;
+        QTest::newRow("read-only, first check")
+            << false << true << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("fetched") << newer;
+        QTest::newRow("read-only, first check fails")
+            << false << true << QByteArray("<missing>") << 404 << QByteArray("shipped") << QByteArray("shipped") << notFound;
+        QTest::newRow("read-only, own copy kept")
+            << false << true << QByteArray("own copy") << 404 << QByteArray("shipped") << QByteArray("own copy") << notFound;
+        QTest::newRow("read-only, own copy replaced")
+            << false << true << QByteArray("own copy") << 200 << QByteArray("shipped") << QByteArray("fetched") << newer;
+        QTest::newRow("read-only, no data folder")
+            << false << false << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("<missing>")
+            << QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。");
+    }
+
+    // A program folder the user cannot write (a system-wide install) keeps
+    // the shipped files; the user's own Update01.txt takes the fetch, the
+    // reference copy is still read from the program folder (the answer
+    // compares against it), and a writable folder works as before.
+    void updateFileFolder()
+    {
+        QFETCH(bool, programFolderWritable);
+        QFETCH(bool, dataFolderUsable);
+        QFETCH(QByteArray, userCopyBefore);
+        QFETCH(int, status);
+        QFETCH(QByteArray, programCopyAfter);
+        QFETCH(QByteArray, userCopyAfter);
+        QFETCH(QString, message);
+
+        QTemporaryDir dataHome;
+        QVERIFY(dataHome.isValid());
+        // Under a plain file no folder can be made, not even by root.
+        if (!dataFolderUsable)
+            write(QStringLiteral("not-a-folder"), "x");
+        const QString dataHomePath = dataFolderUsable ? dataHome.path()
+                                                      : m_folder->filePath(QStringLiteral("not-a-folder/share"));
+        const QString userFolder = dataHomePath + QLatin1Char('/') + QCoreApplication::applicationName();
+        const QByteArray xdgDataHomeBefore = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHomePath));
+        if (userCopyBefore != "<missing>") {
+            QVERIFY(QDir().mkpath(userFolder));
+            QFile own(userFolder + QStringLiteral("/Update01.txt"));
+            QVERIFY(own.open(QIODevice::WriteOnly));
+            own.write(userCopyBefore);
+        }
+        const QByteArray shipped = read(QStringLiteral("Update01.txt"));
+        const QByteArray fetched = reference() + "more\r\n";
+        plan(answer(fetched, status));
+
+        // Root may write anywhere, so as root the check acts as nobody, who
+        // owns the data folder but not the program folder.
+        const bool asRoot = ::geteuid() == 0;
+        if (!programFolderWritable) {
+            QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0555) == 0);
+            if (asRoot) {
+                for (const QString &path : {dataHome.path(), userFolder, userFolder + QStringLiteral("/Update01.txt")})
+                    QVERIFY(!QFileInfo::exists(path) || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+                QVERIFY(::seteuid(65534) == 0);
+            }
+        }
+        auto restore = qScopeGuard([&] {
+            if (asRoot && !programFolderWritable)
+                QVERIFY(::seteuid(0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0700) == 0);
+            qputenv("XDG_DATA_HOME", xdgDataHomeBefore);
+            if (xdgDataHomeBefore.isNull())
+                qunsetenv("XDG_DATA_HOME");
+        });
+        check();
+
+        const auto expected = [&](const QByteArray &bytes) {
+            return bytes == "shipped" ? shipped : bytes == "fetched" ? fetched : bytes;
+        };
+        QFile userCopy(userFolder + QStringLiteral("/Update01.txt"));
+        QCOMPARE(userCopy.open(QIODevice::ReadOnly) ? userCopy.readAll() : QByteArray("<missing>"),
+                 expected(userCopyAfter));
+        QCOMPARE(read(QStringLiteral("Update01.txt")), expected(programCopyAfter));
+        QCOMPARE(reference(), shipped);
+        QVERIFY(!QFileInfo::exists(userFolder + QStringLiteral("/BkUpdate01.txt")));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, message);
+        // No probe file is left behind in the program folder.
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
+                 dataFolderUsable ? 2 : 3);
     }
 
     // A failed check leaves Update01.txt byte for byte as it was, says what

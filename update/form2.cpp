@@ -163,6 +163,9 @@ void Form2::checkForUpdate()
         endCheck(QStringLiteral("程序文件夹中缺少参考文件 BkUpdate01.txt，无法检查更新。"));
         return;
     }
+    // Resolved before the fetch, so a user's first check seeds their copy
+    // even when the server does not answer.
+    m_updateFolder = update::updateFileFolder(platform::programFolder());
     Dw_Url = updateUrl();
     Inet1->openUrl(Dw_Url, [this](const platform::InternetTransfer::Result &result) { fetched(result); });
 }
@@ -184,9 +187,8 @@ void Form2::fetched(const platform::InternetTransfer::Result &result)
 
     // The fetched bytes replace the file whole, in one step: it holds either
     // what it held before or exactly the fetch.
-    const QString folder = platform::programFolder();
-    const QString updateFile = update::updateFilePath(folder);
-    if (!update::writeUpdateFile(folder, Dw_Data)) {
+    const QString updateFile = update::updateFilePath(m_updateFolder);
+    if (!update::writeUpdateFile(m_updateFolder, Dw_Data)) {
         endCheck(QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。"));
         return;
     }
@@ -199,7 +201,7 @@ void Form2::fetched(const platform::InternetTransfer::Result &result)
         ui->Text1->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
-    if (update::fileSize(updateFile) != update::fileSize(update::referenceFilePath(folder))) {
+    if (update::fileSize(updateFile) != update::fileSize(update::referenceFilePath(platform::programFolder()))) {
         platform::openMessageBox(QStringLiteral("检查到最新版本！"), kTitle, this, [this] {
             ui->Command2->setEnabled(true);
             endCheck();

@@ -52,6 +52,8 @@ private:
 
     std::unique_ptr<Ui::Form2> ui;
     platform::InternetTransfer *Inet1;
+    // Where this check keeps Update01.txt (see update::updateFileFolder).
+    QString m_updateFolder;
     QString Dw_Url;
     QByteArray Dw_Data;
 };

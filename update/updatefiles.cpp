@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <array>
 
@@ -26,6 +28,32 @@ QString updateFilePath(const QString &folder)
 QString referenceFilePath(const QString &folder)
 {
     return AddBackSlash(folder) + QString::fromUtf16(kReferenceFileName);
+}
+
+namespace {
+
+// Asked by making a file there: permission bits, access lists, read-only
+// mounts and the user the process acts as all have their say.
+bool canMakeFileIn(const QString &folder)
+{
+    QTemporaryFile probe(AddBackSlash(folder) + QStringLiteral("write-probe-XXXXXX"));
+    return probe.open();
+}
+
+}  // namespace
+
+QString updateFileFolder(const QString &programFolder)
+{
+    if (canMakeFileIn(programFolder))
+        return programFolder;
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(userFolder);
+    if (!QFileInfo::exists(updateFilePath(userFolder))) {
+        QFile shipped(updateFilePath(programFolder));
+        if (shipped.open(QIODevice::ReadOnly))
+            writeUpdateFile(userFolder, shipped.readAll());
+    }
+    return userFolder;
 }
 
 qint64 fileSize(const QString &path)

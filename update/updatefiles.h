@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// The two files of the update check in the program folder: "Update01.txt",
-// fetched anew by every check, and the reference copy "BkUpdate01.txt",
-// which is only ever read. Both are GBK text.
+// The two files of the update check: "Update01.txt", fetched anew by every
+// check, and the reference copy "BkUpdate01.txt" in the program folder, which
+// is only ever read. Both are GBK text.
 namespace update {
 
 inline constexpr char16_t kUpdateFileName[] = u"Update01.txt";
@@ -19,6 +19,14 @@ QString AddBackSlash(const QString &TPathName);
 // Where the two files stand in the program folder.
 QString updateFilePath(const QString &folder);
 QString referenceFilePath(const QString &folder);
+
+// The folder that keeps Update01.txt: the program folder wherever a file can
+// be made in it (a build tree, an install for one user). A system-wide
+// install's folder belongs to root, so each user then keeps the file in their
+// own data folder (QStandardPaths::AppDataLocation), seeded with the program
+// folder's copy the first time. Made if missing; a folder that cannot be
+// made is still returned, and writing there fails as in any unwritable one.
+QString updateFileFolder(const QString &programFolder);
 
 // Size in bytes; a missing file counts as 0.
 qint64 fileSize(const QString &path);
