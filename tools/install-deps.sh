@@ -12,6 +12,7 @@ packages=(
     # extension through the shared MIME database, as on GNOME, KDE and Xfce.
     xdg-utils libfile-mimeinfo-perl shared-mime-info
     qt6-translations-l10n          # Qt's own Chinese captions ("确定")
+    dpkg-dev                       # tools/make-deb.sh: the Debian package
     # Substitutes for the fonts the windows ask for: a Song/Ming face for
     # "宋体", WenQuanYi as the next CJK choice, Liberation Sans for "Arial";
     # DejaVu, every Debian desktop's default face, for what they lack.
@@ -25,6 +26,7 @@ if [[ "${1:-}" == "--tests" ]]; then
         vlc-bin vlc-plugin-base        # a real player loads the exported playlists
         libxml2-utils                  # xmllint validates the XSPF export
         man-db                         # the installed man page is read back
+        lintian                        # the Debian package is checked
         locales file                   # the GBK locale test; xdg-open's file types
         python3                        # the loopback HTTP server of the update tests
         desktop-file-utils appstream   # validating the desktop entry and metadata

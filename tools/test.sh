@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Kesmira and runs every test under a
 # real X server (Xvfb) with a real window manager (openbox): once as built,
-# once built with the address and undefined-behaviour sanitizers; then fuzzes
+# then the Debian package installed and removed again, then once built with
+# the address and undefined-behaviour sanitizers; then fuzzes
 # the update file reader for a short, bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,10 @@ build_and_test() {
 }
 
 build_and_test build-test 38471 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The Debian package: built, checked, installed, used by an ordinary user,
+# removed without a trace.
+xvfb-run -a -s "-screen 0 1280x1440x24 -nolisten tcp" \
+    tests/support/under-openbox.sh tests/package/test-deb-install.sh 38473
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 export ASAN_OPTIONS=detect_leaks=1
