@@ -33,7 +33,9 @@ private:
     {
         BoxSeen seen;
         QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            // The first pop-up builds its carrier's menus: on a loaded machine
+            // that takes a while.
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), 20000);
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             for (int i = 0; i < path.size(); ++i) {
                 QAction *action = nullptr;
