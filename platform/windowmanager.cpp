@@ -24,6 +24,10 @@ void setStaysOnTop(QWidget *window, bool onTop)
 
 void setWindowShape(QWidget *window, const QRegion &region)
 {
+    // Where the shape cannot be cut the mask still routes input; what lies
+    // outside it is drawn fully transparent on a window with an alpha channel.
+    if (!windowShapeCanBeCut())
+        window->setAttribute(Qt::WA_TranslucentBackground);
     window->setMask(region);
 }
 
