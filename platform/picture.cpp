@@ -40,10 +40,15 @@ QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio)
 void showPictures(QWidget *root)
 {
     const qreal ratio = root->devicePixelRatioF();
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        const QString fileName = label->property("picture").toString();
-        if (!fileName.isEmpty())
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        const QString fileName = widget->property("pictureFile").toString();
+        if (fileName.isEmpty())
+            continue;
+        // Labels show a pixmap; the components take theirs as "picture".
+        if (auto *label = qobject_cast<QLabel *>(widget))
             label->setPixmap(loadPicture(fileName, ratio));
+        else
+            widget->setProperty("picture", loadPicture(fileName, ratio));
     }
 }
 

@@ -18,8 +18,9 @@ QString pictureFileFor(const QString &fileName, qreal devicePixelRatio);
 // its device pixel ratio, so it keeps its design size wherever it is drawn.
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio);
 
-// Gives every label below `root` that names a picture file in its "picture"
-// property that picture, at `root`'s density.
+// Gives every widget below `root` that names a picture file in its
+// "pictureFile" property that picture at `root`'s density: a label as its
+// pixmap, a component as its "picture" property.
 void showPictures(QWidget *root);
 
 }  // namespace platform
