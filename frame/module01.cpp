@@ -1,5 +1,6 @@
 #include "frame/module01.h"
 
+#include "platform/picture.h"
 #include "platform/windowmanager.h"
 #include "platform/windowshape.h"
 
@@ -40,6 +41,20 @@ void place(QWidget *window, const char *controlName, const Placement &p)
     control->setGeometry(g);
 }
 
+// The frame pictures at the window's density, their magenta corners keyed
+// out before any scaling can blend them into the outline.
+void loadFramePictures(QWidget *window)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    for (const char *name : {"imgTitleLeft", "imgTitleMain", "imgTitleRight", "imgWindowLeft", "imgWindowRight",
+                             "imgWindowBottomLeft", "imgWindowBottom", "imgWindowBottomRight", "imgTitleHelp",
+                             "imgTitleMinimize", "imgTitleClose"}) {
+        if (auto *picture = window->findChild<QLabel *>(QLatin1String(name)))
+            picture->setPixmap(platform::loadPicture(QStringLiteral(":/frame/%1.bmp").arg(QLatin1String(name)), ratio));
+    }
+    platform::showPictures(window);
+}
+
 }  // namespace
 
 void SkinWindow(QWidget *window)
@@ -54,6 +69,7 @@ void SkinWindow(QWidget *window)
 
     if (auto *title = window->findChild<QLabel *>(QStringLiteral("lblTitle")))
         window->setWindowTitle(title->text());
+    loadFramePictures(window);
 
     place(window, "lblTitle", {.left = 16, .top = 7});
     place(window, "imgTitleLeft", {.left = 0, .top = 0});

@@ -1,5 +1,7 @@
 #include "platform/animatedpicture.h"
 
+#include "platform/picture.h"
+
 #include <QMovie>
 #include <QPainter>
 
@@ -13,7 +15,10 @@ void AnimatedPicture::setFileName(const QString &fileName)
 {
     m_fileName = fileName;
     delete m_movie;
-    m_movie = new QMovie(fileName, "gif", this);
+    // A denser screen plays the banner's frames drawn at twice the density.
+    const QString shown = pictureFileFor(fileName, devicePixelRatioF());
+    m_frameRatio = shown == fileName ? 1.0 : 2.0;
+    m_movie = new QMovie(shown, "gif", this);
     if (!m_movie->isValid()) {
         delete m_movie;
         m_movie = nullptr;
@@ -36,9 +41,10 @@ void AnimatedPicture::paintEvent(QPaintEvent *)
 {
     if (!m_movie)
         return;
-    const QPixmap frame = m_movie->currentPixmap();
+    QPixmap frame = m_movie->currentPixmap();
     if (frame.isNull())
         return;
+    frame.setDevicePixelRatio(m_frameRatio);
     QPainter painter(this);
     painter.drawPixmap(0, 0, frame);
 }

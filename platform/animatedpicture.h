@@ -29,6 +29,7 @@ protected:
 private:
     QString m_fileName;
     QMovie *m_movie = nullptr;
+    qreal m_frameRatio = 1.0;  // device pixels per design pixel of the frames
 };
 
 }  // namespace platform

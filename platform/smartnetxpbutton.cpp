@@ -1,6 +1,7 @@
 #include "platform/smartnetxpbutton.h"
 
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -135,10 +136,31 @@ void SmartNetXpButton::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
-// Return and Enter press a focused button as Space does.
+namespace {
+
+// A Wayland pop-up may grab the keyboard only with the serial of the key
+// press that asked for it; Qt hands it the press's serial, and a menu opened
+// on the release is closed by the compositor at once.
+bool clicksOnKeyPress(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Space:
+        return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+// Return and Enter press a focused button as Space does; on Wayland Space
+// too clicks as it goes down.
 void SmartNetXpButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (clicksOnKeyPress(event) && !event->isAutoRepeat()) {
         click();
         return;
     }

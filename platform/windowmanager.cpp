@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -22,9 +23,49 @@ void setStaysOnTop(QWidget *window, bool onTop)
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
+namespace {
+
+// Clears what the window's own controls paint outside its outline: lies
+// above them all, takes no input, and leaves fully transparent pixels.
+class OutlineCutter : public QWidget {
+public:
+    OutlineCutter(QWidget *window, const QRegion &outline) : QWidget(window), m_outside(QRegion(window->rect()) - outline)
+    {
+        setObjectName(QStringLiteral("outlineCutter"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setClipRegion(m_outside);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(rect(), Qt::transparent);
+    }
+
+private:
+    QRegion m_outside;
+};
+
+}  // namespace
+
 void setWindowShape(QWidget *window, const QRegion &region)
 {
+    // The mask routes input everywhere; where the shape cannot be cut it
+    // only does that, so the window gets an alpha channel and what lies
+    // outside the outline is cleared after everything else is painted.
     window->setMask(region);
+    if (windowShapeCanBeCut())
+        return;
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    delete window->findChild<QWidget *>(QStringLiteral("outlineCutter"), Qt::FindDirectChildrenOnly);
+    new OutlineCutter(window, region);
 }
 
 namespace {

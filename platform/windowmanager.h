@@ -10,7 +10,13 @@ namespace platform {
 // Keeps the window above other windows (X11: _NET_WM_STATE_ABOVE), or not.
 void setStaysOnTop(QWidget *window, bool onTop);
 
-// Clips the window to the region, in its own pixel coordinates.
+// True where the windowing system cuts a window to a shape: X11 with the
+// shape extension. Wayland has no such request.
+bool windowShapeCanBeCut();
+
+// Clips the window to the region, in its own design pixels: cut by the
+// windowing system where it can, otherwise drawn on a translucent window
+// with everything outside the region transparent. Takes input only inside.
 void setWindowShape(QWidget *window, const QRegion &region);
 
 // Moves the window with the mouse while the pressed button is held and stops

@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 #include "platform/programfolder.h"
+#include "platform/windowshape.h"
 #include "tests/support/x11.h"
 
 #include <QApplication>
@@ -234,6 +235,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
         program.setProcessEnvironment(environment);
+        const QImage desktop = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
         auto stop = qScopeGuard([&] { program.kill(); program.waitForFinished(); });
         QVERIFY(program.waitForStarted());
@@ -250,6 +252,51 @@ private slots:
         for (int yy = 0; yy < shot.height(); ++yy)
             for (int xx = 0; xx < shot.width(); ++xx)
                 QVERIFY(shot.pixel(xx, yy) != qRgb(255, 0, 255));
+
+        // Along the rounded outline every pixel is a frame colour or the
+        // desktop's: no blend of the magenta key, no smoothing of the edge.
+        QList<QRgb> frameColours;
+        for (const char *name : {"imgTitleLeft", "imgTitleRight", "imgWindowBottomLeft", "imgWindowBottomRight"}) {
+            const QImage picture(QStringLiteral(":/frame/%1@2x.bmp").arg(QLatin1String(name)));
+            for (int yy = 0; yy < picture.height(); ++yy)
+                for (int xx = 0; xx < picture.width(); ++xx)
+                    if (!frameColours.contains(picture.pixel(xx, yy)) && picture.pixel(xx, yy) != qRgb(255, 0, 255))
+                        frameColours.append(picture.pixel(xx, yy));
+        }
+        const QRegion outline = platform::roundRectRegion(514, 370, 24, 24);
+        int alongTheOutline = 0;
+        for (int yy = 0; yy < 370; ++yy) {
+            for (int xx = 0; xx < 514; ++xx) {
+                const QPoint p(xx, yy);
+                if (!outline.contains(p) || (outline.contains(p + QPoint(1, 0)) && outline.contains(p - QPoint(1, 0))
+                                             && outline.contains(p + QPoint(0, 1)) && outline.contains(p - QPoint(0, 1))))
+                    continue;
+                if (!(yy < 8 || yy >= 362) || !(xx < 8 || xx >= 506))
+                    continue;  // the straight edges hold no blend to look for
+                for (QPoint device : {2 * p, 2 * p + QPoint(1, 0), 2 * p + QPoint(0, 1), 2 * p + QPoint(1, 1)}) {
+                    const QRgb pixel = shot.pixel(device);
+                    const bool known = near(pixel, QColor(desktop.pixel(device + QPoint(x, y))), 6)
+                                       || std::any_of(frameColours.begin(), frameColours.end(),
+                                                      [pixel](QRgb c) { return near(pixel, QColor(c), 6); });
+                    QVERIFY2(known, qPrintable(QStringLiteral("%1 at %2,%3").arg(QColor(pixel).name()).arg(device.x()).arg(device.y())));
+                    ++alongTheOutline;
+                }
+            }
+        }
+        QVERIFY(alongTheOutline > 4 * 8 * 4);
+
+        // The 2x picture is drawn, not the 1x one enlarged: the title's
+        // left corner shows the 2x bitmap pixel for pixel, and that bitmap
+        // has detail the 1x one doubled lacks.
+        const QImage twice = QImage(QStringLiteral(":/frame/imgTitleLeft@2x.bmp")).convertToFormat(QImage::Format_RGB32);
+        const QImage once = QImage(QStringLiteral(":/frame/imgTitleLeft.bmp")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(twice.size(), QSize(38, 60));
+        QVERIFY(twice != once.scaled(38, 60));
+        int differing = 0;
+        for (int yy = 0; yy < 60; ++yy)
+            for (int xx = 16; xx < 32; ++xx)  // right of the rounded corner, left of the title text
+                differing += shot.pixel(xx, yy) != twice.pixel(xx, yy);
+        QCOMPARE(differing, 0);
     }
 };
 

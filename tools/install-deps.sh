@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-wayland                    # Wayland desktops (GNOME's default)
     libglib2.0-dev                 # GIO: the desktop's own opener
     # What a desktop has for opening files: a playlist is typed by its
     # extension through the shared MIME database, as on GNOME, KDE and Xfce.
@@ -22,6 +23,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         xvfb xauth x11-utils xdotool   # a real X server and real input
         openbox                        # a real window manager on it
+        weston                         # a real Wayland compositor, headless
         clang libclang-rt-14-dev       # the fuzz target (libFuzzer)
         vlc-bin vlc-plugin-base        # a real player loads the exported playlists
         libxml2-utils                  # xmllint validates the XSPF export

@@ -88,23 +88,40 @@ def grey(v):
 # Frame pieces
 # ---------------------------------------------------------------------------
 
-def corner_outside(corner, x, y):
-    """True if pixel (x, y) of a 19 x 30 corner picture lies outside the
-    window region (the 27 pixels of its outer corner)."""
+def corner_outside(corner, x, y, s=1):
+    """True if pixel (x, y) of a 19 x 30 corner picture drawn at s times the
+    design density lies outside the window region (the 27 design pixels of
+    its outer corner; at 2x the same outline doubled)."""
     if corner is None:
         return False
+    x, y = x // s, y // s
     r = y if corner[0] == "t" else PIECE_H - 1 - y
     c = x if corner[1] == "l" else PIECE_W - 1 - x
     return r < len(CORNER_DROP) and c < CORNER_DROP[r]
 
 
-def outline_depth(corner, sides):
+def sample(table, d, s):
+    """A design-pixel table read at pixel d of an s-times-denser picture:
+    linear between entries, so 2x pictures get the steps in between."""
+    t = max(0.0, (d + 0.5) / s - 0.5)
+    i = int(t)
+    if i + 1 >= len(table):
+        return table[-1]
+    a, b = table[i], table[i + 1]
+    if isinstance(a, tuple):
+        return lerp_rgb(a, b, t - i)
+    if isinstance(a, float):
+        return lerp(a, b, t - i)
+    return int(round(lerp(a, b, t - i)))
+
+
+def outline_depth(corner, sides, s=1):
     """City-block distance of every inside pixel from the window's outline.
 
     sides: the picture's sides that lie on the window's outer edge, a subset
     of "top", "bottom", "left", "right". Pixels touching such a side or a cut
     corner pixel have depth 0."""
-    w, h = PIECE_W, PIECE_H
+    w, h = PIECE_W * s, PIECE_H * s
     inf = 10 ** 6
     depth = [[inf] * w for _ in range(h)]
     queue = deque()
@@ -118,11 +135,11 @@ def outline_depth(corner, sides):
             return "top" in sides
         if y >= h:
             return "bottom" in sides
-        return corner_outside(corner, x, y)
+        return corner_outside(corner, x, y, s)
 
     for y in range(h):
         for x in range(w):
-            if corner_outside(corner, x, y):
+            if corner_outside(corner, x, y, s):
                 continue
             if any(outside(x + dx, y + dy)
                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
@@ -132,14 +149,14 @@ def outline_depth(corner, sides):
         x, y = queue.popleft()
         for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
             nx, ny = x + dx, y + dy
-            if 0 <= nx < w and 0 <= ny < h and not corner_outside(corner, nx, ny):
+            if 0 <= nx < w and 0 <= ny < h and not corner_outside(corner, nx, ny, s):
                 if depth[ny][nx] > depth[y][x] + 1:
                     depth[ny][nx] = depth[y][x] + 1
                     queue.append((nx, ny))
     return depth
 
 
-def facing(corner, sides, x, y):
+def facing(corner, sides, x, y, s=1):
     """Which outer side a pixel belongs to for shading purposes."""
     vert = [s for s in sides if s in ("left", "right")]
     horz = [s for s in sides if s in ("top", "bottom")]
@@ -148,76 +165,77 @@ def facing(corner, sides, x, y):
     if not horz:
         return vert[0]
     # Both: split the picture along the corner's diagonal.
-    r = y if horz[0] == "top" else PIECE_H - 1 - y
-    c = x if vert[0] == "left" else PIECE_W - 1 - x
+    r = y if horz[0] == "top" else PIECE_H * s - 1 - y
+    c = x if vert[0] == "left" else PIECE_W * s - 1 - x
     return horz[0] if r < c else vert[0]
 
 
-def grey_piece(corner, sides):
-    depth = outline_depth(corner, sides)
-    im = Image.new("RGB", (PIECE_W, PIECE_H), FRAME_GREY)
+def grey_piece(corner, sides, s=1):
+    depth = outline_depth(corner, sides, s)
+    im = Image.new("RGB", (PIECE_W * s, PIECE_H * s), FRAME_GREY)
     px = im.load()
-    for y in range(PIECE_H):
-        for x in range(PIECE_W):
-            if corner_outside(corner, x, y):
+    for y in range(PIECE_H * s):
+        for x in range(PIECE_W * s):
+            if corner_outside(corner, x, y, s):
                 px[x, y] = MAGENTA
                 continue
             d = depth[y][x]
-            side = facing(corner, sides, x, y)
+            side = facing(corner, sides, x, y, s)
             table = LIGHT_BEVEL if side in ("left", "top") else DARK_BEVEL
-            if side is not None and d < len(table):
-                px[x, y] = grey(table[d])
+            if side is not None and d < len(table) * s:
+                px[x, y] = grey(sample(table + [FRAME_GREY[0]], d, s))
     return im
 
 
-def title_piece(corner, sides):
-    depth = outline_depth(corner, sides)
-    im = Image.new("RGB", (PIECE_W, PIECE_H))
+def title_piece(corner, sides, s=1):
+    depth = outline_depth(corner, sides, s)
+    im = Image.new("RGB", (PIECE_W * s, PIECE_H * s))
     px = im.load()
-    for y in range(PIECE_H):
-        for x in range(PIECE_W):
-            if corner_outside(corner, x, y):
+    for y in range(PIECE_H * s):
+        for x in range(PIECE_W * s):
+            if corner_outside(corner, x, y, s):
                 px[x, y] = MAGENTA
                 continue
             d = depth[y][x]
-            side = facing(corner, sides, x, y)
-            base = TITLE_ROWS[y]
+            side = facing(corner, sides, x, y, s)
+            base = sample(TITLE_ROWS, y, s)
             if side == "top":
                 # The highlight bands follow the rounded outline.
-                c = TITLE_ROWS[min(d, y)]
+                c = sample(TITLE_ROWS, min(d, y), s)
             elif side in ("left", "right"):
                 rim = TITLE_LIGHT if side == "left" else TITLE_DARK
-                if d == 0:
-                    c = rim
-                elif d == 1:
-                    c = lerp_rgb(base, rim, 0.4)
+                if s == 1:
+                    c = rim if d == 0 else lerp_rgb(base, rim, 0.4) if d == 1 else base
                 else:
-                    c = base
+                    c = lerp_rgb(base, rim, sample([1.0, 0.4, 0.0], d, s))
             else:
                 c = base
             px[x, y] = c
     return im
 
 
+def density_name(name, s):
+    """File name of a picture at s times the design density: "name@2x"."""
+    return name if s == 1 else "%s@%dx" % (name, s)
+
+
 def make_frame(out):
-    pieces = {
-        "imgTitleLeft": title_piece("tl", ("top", "left")),
-        "imgTitleMain": title_piece(None, ("top",)),
-        "imgTitleRight": title_piece("tr", ("top", "right")),
-        "imgWindowLeft": grey_piece(None, ("left",)),
-        "imgWindowRight": grey_piece(None, ("right",)),
-        "imgWindowBottomLeft": grey_piece("bl", ("bottom", "left")),
-        "imgWindowBottom": grey_piece(None, ("bottom",)),
-        "imgWindowBottomRight": grey_piece("br", ("bottom", "right")),
-    }
     d = os.path.join(out, "frame")
     os.makedirs(d, exist_ok=True)
-    for name, im in pieces.items():
-        im.save(os.path.join(d, name + ".bmp"))
-    glyphs = make_glyphs()
-    for name, im in glyphs.items():
-        im.save(os.path.join(d, name + ".bmp"))
-    return pieces, glyphs
+    for s in (1, 2):
+        pieces = {
+            "imgTitleLeft": title_piece("tl", ("top", "left"), s),
+            "imgTitleMain": title_piece(None, ("top",), s),
+            "imgTitleRight": title_piece("tr", ("top", "right"), s),
+            "imgWindowLeft": grey_piece(None, ("left",), s),
+            "imgWindowRight": grey_piece(None, ("right",), s),
+            "imgWindowBottomLeft": grey_piece("bl", ("bottom", "left"), s),
+            "imgWindowBottom": grey_piece(None, ("bottom",), s),
+            "imgWindowBottomRight": grey_piece("br", ("bottom", "right"), s),
+        }
+        pieces.update(make_glyphs(s))
+        for name, im in pieces.items():
+            im.save(os.path.join(d, density_name(name, s) + ".bmp"))
 
 
 # ---------------------------------------------------------------------------
@@ -273,8 +291,8 @@ GLYPH_SHAPES = {
 }
 
 
-def glyph_face():
-    """The round button face as RGBA at 13 x 13, soft-edged."""
+def glyph_face(scale=1):
+    """The round button face as RGBA at 13 x 13 design pixels, soft-edged."""
     s = 16
     size = GLYPH * s
     cx = cy = size / 2.0
@@ -300,24 +318,26 @@ def glyph_face():
                 k = (r - (radius - rim_w)) / rim_w
                 c = lerp_rgb(c, rim, min(1.0, 0.35 + 0.65 * k))
             px[x, y] = c + (255,)
-    return face.resize((GLYPH, GLYPH), Image.BOX)
+    return face.resize((GLYPH * scale, GLYPH * scale), Image.BOX)
 
 
-def make_glyphs():
-    face = glyph_face()
+def make_glyphs(s=1):
+    face = glyph_face(s)
     out = {}
     for name, shape in GLYPH_SHAPES.items():
-        im = Image.new("RGB", (GLYPH, GLYPH))
+        im = Image.new("RGB", (GLYPH * s, GLYPH * s))
         px = im.load()
-        for y in range(GLYPH):
-            for x in range(GLYPH):
-                px[x, y] = TITLE_ROWS[GLYPH_TOP + y]
+        for y in range(GLYPH * s):
+            for x in range(GLYPH * s):
+                px[x, y] = sample(TITLE_ROWS, GLYPH_TOP * s + y, s)
         im.paste(face, (0, 0), face)
         px = im.load()
         for y, row in enumerate(shape):
             for x, ch in enumerate(row):
                 if ch == "X":
-                    px[x, y] = (0, 0, 0)
+                    for yy in range(y * s, (y + 1) * s):
+                        for xx in range(x * s, (x + 1) * s):
+                            px[xx, yy] = (0, 0, 0)
         out[name] = im
     return out
 
@@ -335,6 +355,32 @@ def palette_image(size, palette, fill=0):
     flat.extend([0, 0, 0] * (256 - len(palette)))
     im.putpalette(flat)
     return im
+
+
+def doubled(frame, rims):
+    """A P-mode frame at twice the density: each pixel doubled, then the
+    rims (palette indices) thinned to one pixel along the transparent
+    outside, their inner half taking the colour just inside them."""
+    w, h = frame.size
+    big = frame.resize((2 * w, 2 * h), Image.NEAREST)
+    src = big.load()
+    out = big.copy()
+    px = out.load()
+
+    def outside(x, y):
+        return not (0 <= x < 2 * w and 0 <= y < 2 * h) or src[x, y] == 0
+
+    for y in range(2 * h):
+        for x in range(2 * w):
+            if src[x, y] not in rims or any(outside(x + dx, y + dy) for dx, dy in
+                                            ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                continue
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1), (2, 0), (-2, 0), (0, 2), (0, -2)):
+                nx, ny = x + dx, y + dy
+                if not outside(nx, ny) and src[nx, ny] not in rims:
+                    px[x, y] = src[nx, ny]
+                    break
+    return out
 
 
 def save_animated_gif(path, frames, durations, transparency=None):
@@ -398,7 +444,7 @@ def rounded_box_mask(w, h, cut):
     return inside
 
 
-def make_new_badge(path):
+def make_new_badge(path, s=1):
     w, h = 33, 17
     # palette: 0 transparent (white), then badge colours
     pal = [
@@ -456,12 +502,13 @@ def make_new_badge(path):
             px[x, y] = fg
         return im
 
-    red = frame(1, 3, 5, 2, 7)
-    yellow = frame(2, 4, 6, 1, 8)
-    save_animated_gif(path, [red, yellow], [450, 450], transparency=0)
+    frames = [frame(1, 3, 5, 2, 7), frame(2, 4, 6, 1, 8)]
+    if s == 2:
+        frames = [doubled(f, (3, 4)) for f in frames]
+    save_animated_gif(path, frames, [450, 450], transparency=0)
 
 
-def make_films_sign(path):
+def make_films_sign(path, s=1):
     w = h = 17
     # transparent colour: the feature panel's blue where the sign sits
     pal = [
@@ -503,7 +550,7 @@ def make_films_sign(path):
             reach = 4 - abs(y - 8)
             for x in range(6, 7 + math.ceil(reach * 1.25)):
                 px[x, y] = fill
-        frames.append(im)
+        frames.append(doubled(im, (2,)) if s == 2 else im)
     save_animated_gif(path, frames, [160, 160, 160, 160], transparency=0)
 
 
@@ -515,8 +562,8 @@ GRAD_LEFT = (0, 65, 130)
 GRAD_RIGHT = (0, 127, 254)
 
 
-def make_gradient(path):
-    w, h = 600, 420
+def make_gradient(path, s=1):
+    w, h = 600 * s, 420 * s
     cols = [lerp_rgb(GRAD_LEFT, GRAD_RIGHT, x / (w - 1)) for x in range(w)]
     palette = []
     index = {}
@@ -556,7 +603,7 @@ def bat_emblem(draw, cx, cy, span, fill):
     draw.polygon([(cx + x * s, cy + y * s) for (x, y) in outline], fill=fill)
 
 
-def make_poster(path):
+def make_poster(path, s=1):
     w, h = 325, 130
     k = 3
     W, H = w * k, h * k
@@ -659,11 +706,11 @@ def make_poster(path):
     tw = draw.textlength(tag, font=small)
     draw.text(((w - 5) * k - tw - 6 * k, 6 * k), tag, font=small, fill=(200, 200, 225))
 
-    im = im.resize((w, h), Image.LANCZOS)
+    im = im.resize((w * s, h * s), Image.LANCZOS)
     im.save(path, format="JPEG", quality=90, subsampling=0, optimize=False)
 
 
-def make_bullet(path):
+def make_bullet(path, scale=1):
     s = 64
     n = 8
     size = n * s
@@ -682,14 +729,14 @@ def make_bullet(path):
             h = max(0.0, 1.0 - math.hypot(x + 0.5 - hx, y + 0.5 - hy) / (1.9 * s))
             c = lerp_rgb(c, (255, 214, 214), h ** 1.5)
             px[x, y] = c
-    im = im.resize((n, n), Image.BOX)
+    im = im.resize((n * scale, n * scale), Image.BOX)
     im.save(path, format="JPEG", quality=95, subsampling=0, optimize=False)
 
 
 SILVER = (192, 192, 192)
 
 
-def make_play_button(path):
+def make_play_button(path, scale=1):
     w, h = 20, 17
     s = 16
     W, H = w * s, h * s
@@ -720,11 +767,15 @@ def make_play_button(path):
     d.polygon(tri, fill=(150, 0, 0, 255))
     inner = [(cx - 1.85 * s, cy - 2.55 * s), (cx - 1.85 * s, cy + 2.55 * s), (cx + 2.55 * s, cy)]
     d.polygon(inner, fill=(232, 28, 28, 255))
+    w, h = w * scale, h * scale
     small = im.resize((w, h), Image.BOX)
 
     # flatten: solid button pixels over the panel white, the rest transparent
     rgb = Image.new("RGB", (w, h), (255, 255, 255))
     rgb.paste(small, (0, 0), small)
+    if scale > 1:
+        # The finer drawing has more shades than a GIF palette holds.
+        rgb = rgb.quantize(colors=250, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE).convert("RGB")
     alpha = small.getchannel("A").load()
     src = rgb.load()
     colours = []
@@ -1165,6 +1216,7 @@ def make_icons(out):
               [(globe[32], 32), (globe[32], 8), (draw_globe(32, vga=True), 4, GLOBE_VGA),
                (globe[16], 32), (globe[16], 8), (globe[48], 32)])
     globe[32].save(os.path.join(d, "globe-32.png"), optimize=False)
+    draw_globe(64).save(os.path.join(d, "globe-32@2x.png"), optimize=False)
 
 
 # ---------------------------------------------------------------------------
@@ -1189,6 +1241,12 @@ def verify(out):
         for y in range(PIECE_H):
             for x in range(PIECE_W):
                 assert (px[x, y] == MAGENTA) == corner_outside(corners.get(name), x, y), name
+    for name, corner in corners.items():
+        px = Image.open(os.path.join(frame, name + "@2x.bmp")).load()
+        # The outline at twice the density is the design outline doubled.
+        for y in range(2 * PIECE_H):
+            for x in range(2 * PIECE_W):
+                assert (px[x, y] == MAGENTA) == corner_outside(corner, x // 2, y // 2), name
     main_px = load("imgTitleMain").load()
     rows = [main_px[0, y] for y in range(PIECE_H)]
     assert all(main_px[x, y] == rows[y] for x in range(PIECE_W) for y in range(PIECE_H))
@@ -1225,14 +1283,16 @@ def main(argv):
     make_frame(out)
     folder = os.path.join(out, "program-folder")
     os.makedirs(folder, exist_ok=True)
-    make_new_badge(os.path.join(folder, "new1.gif"))
-    make_films_sign(os.path.join(folder, "films.gif"))
     panel = os.path.join(out, "panel")
     os.makedirs(panel, exist_ok=True)
-    make_gradient(os.path.join(panel, "Image10.gif"))
-    make_poster(os.path.join(panel, "Image9.jpg"))
-    make_bullet(os.path.join(panel, "bullet.jpg"))
-    make_play_button(os.path.join(panel, "Image3.gif"))
+    # Every picture at the design density and at twice it ("name@2x").
+    for s in (1, 2):
+        make_new_badge(os.path.join(folder, density_name("new1", s) + ".gif"), s)
+        make_films_sign(os.path.join(folder, density_name("films", s) + ".gif"), s)
+        make_gradient(os.path.join(panel, density_name("Image10", s) + ".gif"), s)
+        make_poster(os.path.join(panel, density_name("Image9", s) + ".jpg"), s)
+        make_bullet(os.path.join(panel, density_name("bullet", s) + ".jpg"), s)
+        make_play_button(os.path.join(panel, density_name("Image3", s) + ".gif"), s)
     make_icons(out)
     verify(out)
 

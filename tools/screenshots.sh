@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures: the main window, a dropped-down menu and the
-# search pop-up, taken from the built program on a virtual X server.
-#   tools/screenshots.sh [build dir]      (needs xvfb, xdotool, imagemagick)
+# search pop-up, then the window at twice the density, taken from the built
+# program on a virtual X server, and the window on a headless Wayland
+# compositor.
+#   tools/screenshots.sh [build dir]
+# Needs xvfb, xdotool, imagemagick, weston and qt6-wayland.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 out=assets/screenshots
 
 if [[ -z "${KESMIRA_SCREENSHOT_DISPLAY:-}" ]]; then
-    exec env KESMIRA_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    exec env KESMIRA_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 "$build/kesmira" &
@@ -35,4 +38,32 @@ xdotool type --delay 120 jwm
 sleep 0.8
 import -window root -crop "${WIDTH}x$((HEIGHT + 20))+${X}+${Y}" +repage "$out/search.png"
 xdotool key Escape
-echo "wrote $out/main-window.png, $out/menu.png and $out/search.png"
+kill $pid
+wait $pid 2>/dev/null || true
+
+# At twice the density: every picture from its 2x drawing.
+QT_SCALE_FACTOR=2 "$build/kesmira" &
+pid=$!
+window=$(xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Kesmira - Version2.47.1$' | head -n1)
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/main-window-2x.png"
+kill $pid
+wait $pid 2>/dev/null || true
+
+# On Wayland the window has an alpha channel: the desktop shows in its
+# corners. The picture keeps a margin of the desktop around the window.
+shots=$(mktemp -d)
+tests/support/under-weston.sh bash -c '
+    set -e
+    cd "$1"
+    weston-screenshooter && mv wayland-screenshot-*.png desktop.png
+    "$2/kesmira" & pid=$!
+    sleep 2
+    weston-screenshooter && mv wayland-screenshot-*.png window.png
+    kill $pid' shots "$shots" "$(realpath "$build")"
+area=$(convert "$shots/desktop.png" "$shots/window.png" -compose difference -composite -trim -format '%w %h %X %Y' info:)
+read -r w h x y <<<"${area//+/}"
+convert "$shots/window.png" -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage "$out/wayland.png"
+rm -rf "$shots"
+echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/main-window-2x.png and $out/wayland.png"

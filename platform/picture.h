@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// Every picture ships at two densities, "name.ext" and "name@2x.ext"; the
+// larger one is drawn for screens of more than one device pixel per design
+// pixel (so 1.5 is drawn from it too).
+QString pictureFileFor(const QString &fileName, qreal devicePixelRatio);
+
+// The picture for a screen of the given density, magenta RGB(255,255,0,255)
+// made transparent first: the artwork's transparent key must never be
+// blended into its neighbours when the picture is scaled. The pixmap carries
+// its device pixel ratio, so it keeps its design size wherever it is drawn.
+QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio);
+
+// Gives every widget below `root` that names a picture file in its
+// "pictureFile" property that picture at `root`'s density: a label as its
+// pixmap, a component as its "picture" property.
+void showPictures(QWidget *root);
+
+}  // namespace platform

@@ -1,0 +1,267 @@
+#include "app/frmmain.h"
+#include "catalog/catalog.h"
+#include "platform/programfolder.h"
+#include "platform/windowshape.h"
+#include "tests/support/x11.h"
+#include "tests/support/xdghandler.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The main window as a Wayland compositor shows it: a headless weston runs
+// this test as its client (tests/support/under-weston.sh), at output scale 1
+// or 2, and its screenshots tell what reaches the screen.
+class TestWaylandWindow : public QObject {
+    Q_OBJECT
+
+private:
+    XdgHandler m_handler;
+    std::unique_ptr<FrmMain> m_window;
+    QImage m_desktop;  // the screen before the window was shown
+    QRect m_shown;     // where the window stands, in screenshot pixels
+    int m_scale = 1;
+    bool m_hasSeat = false;
+    QPoint m_seatOrigin;  // where weston's output lies on the X screen
+
+    // Moves the X server's mouse to a pixel of weston's output.
+    void moveTo(QPoint output) const
+    {
+        const QPoint at = m_seatOrigin + output;
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+    // A key of the X server's keyboard, held a moment as a hand holds it
+    // while this client goes on reading its events: weston lets a pop-up grab
+    // the keyboard only with the serial of the latest key event, so a menu
+    // must open while its key is still down.
+    static void pressKey(const char *name)
+    {
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QLatin1String(name)});
+        QTest::qWait(150);
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QLatin1String(name)});
+        QTest::qWait(150);
+    }
+
+    // A real click of the X server's mouse on a point of the window.
+    void clickOn(QPoint design) const
+    {
+        moveTo(onScreen(design));
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // The whole output as weston draws it, one device pixel per pixel.
+    static QImage screenshot()
+    {
+        QTemporaryDir folder;
+        QProcess shooter;
+        shooter.setWorkingDirectory(folder.path());
+        shooter.start(QStringLiteral("weston-screenshooter"), {});
+        if (!shooter.waitForFinished(15000)) {
+            shooter.kill();
+            shooter.waitForFinished();
+            return {};
+        }
+        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.png")});
+        return files.isEmpty() ? QImage() : QImage(folder.filePath(files.first())).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The bounding box of the pixels that differ between two screenshots.
+    static QRect changedArea(const QImage &before, const QImage &after)
+    {
+        QRect area;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y))
+                    area |= QRect(x, y, 1, 1);
+        return area;
+    }
+
+    // A point of the window, in design pixels, as a screenshot pixel.
+    QPoint onScreen(QPoint design) const { return m_shown.topLeft() + design * m_scale; }
+
+    static QByteArray expectedTarget(const char *entry)
+    {
+        const catalog::Entry *found = catalog::Catalog::builtIn().find(QLatin1String(entry));
+        return found ? found->target.toUtf8() : QByteArray("<no such entry>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
+        QVERIFY(m_handler.isValid());
+        m_scale = int(QGuiApplication::primaryScreen()->devicePixelRatio());
+        platform::setProgramFolderForTesting(QStringLiteral(KESMIRA_BUILD_DIR));
+        // weston's X11 backend shows its output in a window of the X display
+        // (named through _NET_WM_NAME only, which xdotool does not search).
+        const QByteArray tree = x11::run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        const qsizetype line = tree.indexOf("\"Weston Compositor - screen0\"");
+        if (line >= 0) {
+            const QByteArray id = tree.left(line).split('\n').last().trimmed().split(' ').first();
+            const QByteArray info = x11::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(id)});
+            const auto field = [&info](const char *name) {
+                return info.mid(info.indexOf(name) + qstrlen(name)).trimmed().split('\n').first().toInt();
+            };
+            m_seatOrigin = QPoint(field("Absolute upper-left X:"), field("Absolute upper-left Y:"));
+            m_hasSeat = true;
+        }
+        // weston draws its pointer on the output: it waits in the far corner.
+        if (m_hasSeat)
+            moveTo(QPoint(1020, 760));
+        // The shell draws its background once it is up.
+        for (int tries = 0; tries < 20; ++tries) {
+            const QImage shot = screenshot();
+            if (!shot.isNull() && shot == m_desktop)
+                break;
+            m_desktop = shot;
+            QTest::qWait(250);
+        }
+        QVERIFY(!m_desktop.isNull());
+        m_window = std::make_unique<FrmMain>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTest::qWait(500);
+        m_shown = changedArea(m_desktop, screenshot());
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        platform::setProgramFolderForTesting({});
+    }
+
+    // The window has the design's size in design pixels, the output's
+    // scale times that in device pixels.
+    void designSize()
+    {
+        QCOMPARE(m_window->size(), QSize(514, 370));
+        QCOMPARE(m_shown.size(), QSize(514, 370) * m_scale);
+    }
+
+    // Magenta, the artwork's transparent key, reaches no pixel.
+    void noMagenta()
+    {
+        const QImage shot = screenshot();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                QVERIFY2(shot.pixel(x, y) != qRgb(255, 0, 255), qPrintable(QStringLiteral("magenta at %1,%2").arg(x).arg(y)));
+    }
+
+    // Outside the rounded outline the desktop shows through; just inside
+    // it the frame is drawn.
+    void cornersShowTheDesktop()
+    {
+        const QImage shot = screenshot();
+        const QRegion outline = platform::roundRectRegion(514, 370, 24, 24);
+        int outside = 0, inside = 0;
+        for (int y = 0; y < 370; ++y) {
+            for (int x = 0; x < 514; ++x) {
+                if (!(y < 8 || y >= 362) || !(x < 8 || x >= 506))
+                    continue;  // only the four corners' squares
+                const bool in = outline.contains(QPoint(x, y));
+                for (int dy = 0; dy < m_scale; ++dy) {
+                    for (int dx = 0; dx < m_scale; ++dx) {
+                        const QPoint p = onScreen({x, y}) + QPoint(dx, dy);
+                        if (!in) {
+                            ++outside;
+                            QVERIFY2(shot.pixel(p) == m_desktop.pixel(p), qPrintable(QStringLiteral("corner pixel %1,%2").arg(x).arg(y)));
+                        } else if (shot.pixel(p) != m_desktop.pixel(p)) {
+                            ++inside;
+                        }
+                    }
+                }
+            }
+        }
+        QCOMPARE(outside, 4 * 27 * m_scale * m_scale);
+        QVERIFY(inside > 0);
+    }
+
+    // A category menu, opened by a click or by Space on the focused button,
+    // stays open with its top-left corner on the first pixel below its
+    // button, and choosing an entry with the keyboard hands the entry's
+    // exact target to the desktop. Needs a seat: without one Qt turns every
+    // pop-up into a window of its own that the shell places.
+    void menuUnderItsButtonChoosesItsTarget_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("click") << false;
+        QTest::newRow("Space") << true;
+    }
+    void menuUnderItsButtonChoosesItsTarget()
+    {
+        QFETCH(bool, byKeyboard);
+        if (!m_hasSeat)
+            QSKIP("This weston has no seat (headless backend); the X11 backend run covers the menus.");
+        auto *button = m_window->findChild<QWidget *>(QStringLiteral("SmartNetXpButton3"));  // "欧美大片"
+        QVERIFY(button);
+        const QImage before = screenshot();
+        const QPoint corner = onScreen(button->geometry().bottomLeft() + QPoint(0, 1));
+        bool inspected = false, stillOpen = false, startsAtLeft = false;
+        int matching = 0;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *menu = QApplication::activePopupWidget();
+            if (!menu || inspected)
+                return;
+            inspected = true;
+            poll.stop();
+            // Long enough for a compositor that refuses the pop-up to close it.
+            QTest::qWait(700);
+            stillOpen = QApplication::activePopupWidget() == menu && menu->isVisible();
+            const QImage shot = screenshot();
+            // The menu's own top-left pixels stand on the pixels below the
+            // button's lower-left corner, one for one.
+            const QImage drawn = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < 6 * m_scale; ++y)
+                for (int x = 0; x < 20 * m_scale; ++x)
+                    matching += shot.pixel(corner + QPoint(x, y)) == drawn.pixel(x, y);
+            startsAtLeft = shot.pixel(corner + QPoint(-1, 4 * m_scale)) == before.pixel(corner + QPoint(-1, 4 * m_scale));
+            for (const char *key : {"Down", "Right", "Return"})
+                pressKey(key);
+            // A menu the keys did not reach must not keep the test waiting.
+            if (QWidget *left = QApplication::activePopupWidget())
+                left->close();
+        });
+        poll.start();
+        if (byKeyboard) {
+            clickOn(QPoint(250, 61));  // the frame's grey: takes the keyboard, does nothing else
+            button->setFocus(Qt::TabFocusReason);
+            QTest::qWait(200);
+            pressKey("space");
+        } else {
+            clickOn(button->geometry().center());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(inspected, 10000);
+        QVERIFY(stillOpen);
+        QCOMPARE(matching, 6 * 20 * m_scale * m_scale);
+        QVERIFY(startsAtLeft);
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
+        m_handler.clear();
+    }
+
+    // The close glyph ends the program: the application's loop is told to
+    // end and the window is gone from the screen. Runs last.
+    void closeEndsTheProgram()
+    {
+        auto *close = m_window->findChild<QWidget *>(QStringLiteral("imgTitleClose"));
+        QVERIFY(close);
+        QEventLoop application;
+        QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(6, 6)); });
+        QTimer::singleShot(10000, &application, [&application] { application.exit(1); });
+        QCOMPARE(application.exec(), 0);
+        QVERIFY(!m_window->isVisible());
+        QTest::qWait(500);
+        const QImage shot = screenshot();
+        for (QPoint p : {onScreen({250, 15}), onScreen({250, 200}), onScreen({100, 360})})
+            QCOMPARE(shot.pixel(p), m_desktop.pixel(p));
+    }
+};
+
+QTEST_MAIN(TestWaylandWindow)
+#include "tst_waylandwindow.moc"
