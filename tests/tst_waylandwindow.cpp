@@ -52,6 +52,9 @@ private:
     void clickOn(QPoint design) const
     {
         moveTo(onScreen(design));
+        // The compositor hands the pointer to the window first; a click that
+        // overtakes the move lands where the pointer was before.
+        QTest::qWait(250);
         x11::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     }
 
