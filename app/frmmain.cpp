@@ -5,6 +5,7 @@
 #include "catalog/entryaction.h"
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
+#include "catalog/reachable.h"
 #include "frame/module01.h"
 #include "help/helpcommands.h"
 #include "platform/controlevents.h"
@@ -48,7 +49,7 @@ QString FrmMain::quickPlayTarget()
 
 void FrmMain::connectCategoryBar()
 {
-    for (const CategoryMenu &category : categoryMenus()) {
+    for (const catalog::CategoryMenu &category : catalog::categoryMenus()) {
         auto *button = findChild<platform::SmartNetXpButton *>(QLatin1String(category.button));
         connect(button, &QAbstractButton::clicked, this, [this, button, category] {
             // The carrier comes into being, with all its menus, on first use.

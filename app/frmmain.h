@@ -1,10 +1,8 @@
 #pragma once
 
-#include "catalog/reachable.h"
 #include "frame/skinnedwindow.h"
 
 #include <memory>
-#include <vector>
 
 namespace Ui {
 class frmMain;
@@ -24,10 +22,6 @@ public:
 
     // The stream both quick-play links open.
     static QString quickPlayTarget();
-
-    // Which menu each category button pops up, and from which carrier.
-    using CategoryMenu = catalog::CategoryMenu;
-    static const std::vector<CategoryMenu> &categoryMenus() { return catalog::categoryMenus(); }
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -14,6 +14,7 @@
 #include "app/frmmain.h"
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
+#include "catalog/reachable.h"
 #include "platform/fonts.h"
 #include "search/searchindex.h"
 #include "search/searchpopup.h"
@@ -69,7 +70,7 @@ protected:
 // button's lower-left corner, in global coordinates.
 QPoint popUpPosition(const char *menuName)
 {
-    for (const FrmMain::CategoryMenu &category : FrmMain::categoryMenus()) {
+    for (const catalog::CategoryMenu &category : catalog::categoryMenus()) {
         if (qstrcmp(category.menu, menuName) == 0) {
             if (auto *button = g_window->findChild<QWidget *>(QLatin1String(category.button)))
                 return g_window->mapToGlobal(QPoint(button->x(), button->y() + button->height()));

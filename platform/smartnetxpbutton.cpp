@@ -1,7 +1,8 @@
 #include "platform/smartnetxpbutton.h"
 
+#include "platform/windowmanager.h"
+
 #include <QEnterEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -148,7 +149,7 @@ bool clicksOnKeyPress(const QKeyEvent *event)
     case Qt::Key_Enter:
         return true;
     case Qt::Key_Space:
-        return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        return onWayland();
     default:
         return false;
     }

@@ -99,23 +99,23 @@ private:
     QPoint m_offset;
 };
 
-// Wayland clients cannot place their own windows; only the compositor's move
-// can, and it follows the button of the press that asked for it.
-bool windowsPlaceThemselves()
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 }  // namespace
 
 // On X11 the window follows the mouse itself, for every button: the window
 // manager's move follows the left button only, and asked for by a click that
 // is over before the window manager sees it, it keeps the window stuck to the
 // pointer until the next click.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void startWindowMove(QWidget *window)
 {
     const Qt::MouseButtons held = QGuiApplication::mouseButtons();
-    if (!windowsPlaceThemselves() && window->windowHandle() && window->windowHandle()->startSystemMove())
+    // Wayland clients cannot place their own windows; only the compositor's
+    // move can, and it follows the button of the press that asked for it.
+    if (onWayland() && window->windowHandle() && window->windowHandle()->startSystemMove())
         return;
     new MouseMoveTracker(window, held ? held : Qt::LeftButton);
 }

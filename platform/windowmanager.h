@@ -19,6 +19,10 @@ bool windowShapeCanBeCut();
 // with everything outside the region transparent. Takes input only inside.
 void setWindowShape(QWidget *window, const QRegion &region);
 
+// Whether the windows are Wayland surfaces: their clients cannot place them,
+// and a pop-up may grab input only with the serial of the latest input event.
+bool onWayland();
+
 // Moves the window with the mouse while the pressed button is held and stops
 // when it is released; through the compositor where windows cannot place
 // themselves (Wayland).
