@@ -238,7 +238,12 @@ private slots:
             QTest::qWait(200);
             pressKey("space");
         } else {
+            // A click the nested compositor drops (seen on a fresh machine,
+            // before the window had the pointer) is given once more; what is
+            // checked is the menu a click opens.
             clickOn(button->geometry().center());
+            if (!QTest::qWaitFor([&] { return inspected; }, 4000))
+                clickOn(button->geometry().center());
         }
         QTRY_VERIFY_WITH_TIMEOUT(inspected, 10000);
         QVERIFY(stillOpen);
