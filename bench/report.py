@@ -13,15 +13,19 @@ import statistics
 import sys
 
 # What the figures are judged against.
-STARTUP_VS_BARE = 1.25      # kesmira's start-up at most this many times the bare Qt program's
+FINAL_VS_CHINESE = 1.10     # kesmira's final pixels at most this many times the Chinese baseline's
+MAP_VS_BARE = 1.10          # kesmira's MapNotify at most this many times the bare Qt program's
 STARTUP_VS_VLC = 0.75       # "well ahead of VLC": at most this many times VLC's
-MEMORY_VS_BARE = 1.3        # peak memory at most this many times the bare Qt program's
+MEMORY_VS_CHINESE = 1.10    # peak memory at most this many times the Chinese baseline's
+FIRST_POPUP_WORST_MS = 16.0  # the largest menu's first pop-up, worst run: one 60 Hz frame
+FIRST_POPUP_MEDIAN_MS = 10.0  # and its median
 FRAME_MS = 16.0             # one 60 Hz frame
 OPEN_TARGET_MS = 2.0
 HANDLER_START_MS = 50.0     # from the call to the registered handler's start, GIO under UTF-8
 
 LABELS = {
     "kesmira": "kesmira",
+    "chineseqt": "Chinese baseline (the same window, a Chinese paragraph and a Latin line in kesmira's fonts)",
     "bareqt": "bare Qt Widgets (one frameless 514 × 370 window)",
     "vlc": "VLC, Qt interface (`vlc -I qt`)",
 }
@@ -154,57 +158,110 @@ def main():
 
     # -- Start-up ------------------------------------------------------------------
     startup = read_tsv(os.path.join(raw, "startup.tsv"))
-    by_program = {p: spread([number(r["map_ms"]) for r in startup if r["program"] == p]) for p in LABELS}
+
+    def by_program(column):
+        return {p: spread([number(r.get(column)) for r in startup if r["program"] == p]) for p in LABELS}
+
+    mapped = by_program("map_ms")
+    final = by_program("final_ms")
+    damage_events = by_program("damage_events")
+    after_map = {p: spread([None if number(r.get("final_ms")) is None or number(r.get("map_ms")) is None
+                            else number(r["final_ms"]) - number(r["map_ms"])
+                            for r in startup if r["program"] == p]) for p in LABELS}
     rounds = {}
     for r in startup:
-        rounds.setdefault(r["round"], {})[r["program"]] = number(r["map_ms"])
-    paired_bare = spread([ratio(v.get("kesmira"), v.get("bareqt")) for v in rounds.values()])
-    paired_vlc = spread([ratio(v.get("kesmira"), v.get("vlc")) for v in rounds.values()])
-    bare = by_program["bareqt"]["median"] if by_program["bareqt"] else None
+        rounds.setdefault(r["round"], {})[r["program"]] = r
 
-    w(f"## Start-up: process start to main window mapped ({meta.get('rounds', '?')} rounds)")
+    def per_round_ratio(column, a, b):
+        """Median over the rounds of a's figure ÷ b's, both from the same round."""
+        s_ = spread([ratio(number(v[a].get(column)), number(v[b].get(column)))
+                     for v in rounds.values() if a in v and b in v])
+        return s_["median"] if s_ else None
+
+    def median_of(s_):
+        return s_["median"] if s_ else None
+
+    w(f"## Start-up ({meta.get('rounds', '?')} rounds)")
     w("")
-    w("From `fork()` to the first MapNotify of a top-level window, seen on the root window "
-      "(SubstructureNotify selected before the start; `bench/mapwatch.cpp`). "
-      "Each round runs the three programs one after another, the order rotating every round.")
+    w("Each round runs the four programs one after another, the order rotating every round; "
+      "each run is timed from `fork()` (`bench/mapwatch.cpp`).")
+    w("")
+    w("### Main window mapped")
+    w("")
+    w("To the first MapNotify of a top-level window, seen on the root window "
+      "(SubstructureNotify selected before the start).")
     w("")
     w("| program | median ms | min ms | max ms | runs | median ÷ bare Qt median |")
     w("| --- | ---: | ---: | ---: | ---: | ---: |")
+    map_bare = median_of(mapped["bareqt"])
     for p, label in LABELS.items():
-        s = by_program[p]
-        if not s:
+        s_ = mapped[p]
+        if not s_:
             w(f"| {label} | n/a | | | 0 | |")
             continue
-        w(f"| {label} | {fmt(s['median'])} | {fmt(s['min'])} | {fmt(s['max'])} | {s['n']} | "
-          f"{fmt(ratio(s['median'], bare), 2)} |")
+        w(f"| {label} | {fmt(s_['median'])} | {fmt(s_['min'])} | {fmt(s_['max'])} | {s_['n']} | "
+          f"{fmt(ratio(s_['median'], map_bare), 2)} |")
     w("")
-    k = by_program["kesmira"]["median"] if by_program["kesmira"] else None
-    v = by_program["vlc"]["median"] if by_program["vlc"] else None
-    w(f"- kesmira ÷ bare Qt: {fmt(ratio(k, bare), 2)} (ratio of medians); "
-      f"median of the per-round ratios {fmt(paired_bare['median'] if paired_bare else None, 2)}")
-    w(f"- kesmira ÷ VLC: {fmt(ratio(k, v), 2)} (ratio of medians); "
-      f"median of the per-round ratios {fmt(paired_vlc['median'] if paired_vlc else None, 2)}")
+
+    w("### Final pixels")
+    w("")
+    w(f"To the last change of the window's pixels within {meta.get('damage_ms', '?')} ms of the map: "
+      "a DAMAGE object on the root window, created before the start, reports every drawing; a rectangle "
+      "counts when it meets the mapped window. For kesmira the two animated pictures are left out "
+      f"(`{meta.get('kesmira_animations', '?')}`, window pixels): a rectangle entirely inside one of them "
+      "does not count, one that overlaps it only partly does. The time is when the report reaches "
+      "`mapwatch`; with nothing counted it is the map's. VLC's figure includes the fade-in of its "
+      "background picture (no area of VLC's is left out).")
+    w("")
+    w("| program | median ms | min ms | max ms | runs | after the map, median ms | rectangles counted, median "
+      "| median ÷ Chinese baseline median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    final_chinese = median_of(final["chineseqt"])
+    for p, label in LABELS.items():
+        s_ = final[p]
+        if not s_:
+            w(f"| {label} | n/a | | | 0 | | | |")
+            continue
+        w(f"| {label} | {fmt(s_['median'])} | {fmt(s_['min'])} | {fmt(s_['max'])} | {s_['n']} | "
+          f"{fmt(median_of(after_map[p]))} | {fmt(median_of(damage_events[p]), 0)} | "
+          f"{fmt(ratio(s_['median'], final_chinese), 2)} |")
+    w("")
+    k_final = median_of(final["kesmira"])
+    k_map = median_of(mapped["kesmira"])
+    map_vlc = median_of(mapped["vlc"])
+    w("Ratios of medians (in brackets: the median of the per-round ratios):")
+    w("")
+    w(f"- final pixels, kesmira ÷ Chinese baseline: {fmt(ratio(k_final, final_chinese), 2)} "
+      f"({fmt(per_round_ratio('final_ms', 'kesmira', 'chineseqt'), 2)})")
+    w(f"- MapNotify, kesmira ÷ bare Qt: {fmt(ratio(k_map, map_bare), 2)} "
+      f"({fmt(per_round_ratio('map_ms', 'kesmira', 'bareqt'), 2)})")
+    w(f"- MapNotify, kesmira ÷ VLC: {fmt(ratio(k_map, map_vlc), 2)} "
+      f"({fmt(per_round_ratio('map_ms', 'kesmira', 'vlc'), 2)}); "
+      f"final pixels, kesmira ÷ VLC: {fmt(ratio(k_final, median_of(final['vlc'])), 2)} "
+      f"({fmt(per_round_ratio('final_ms', 'kesmira', 'vlc'), 2)})")
     w("")
 
     # -- Memory ----------------------------------------------------------------------
     memory = read_tsv(os.path.join(raw, "memory.tsv"))
     mem = {p: spread([None if number(r["max_rss_kb"]) is None else number(r["max_rss_kb"]) / 1024
                       for r in memory if r["program"] == p]) for p in LABELS}
-    mem_bare = mem["bareqt"]["median"] if mem["bareqt"] else None
+    mem_bare = median_of(mem["bareqt"])
+    mem_chinese = median_of(mem["chineseqt"])
     w(f"## Peak memory ({meta.get('mem_rounds', '?')} rounds)")
     w("")
     w("Maximum resident set size from `/usr/bin/time -v`, the program left running "
       f"{meta.get('settle_ms', '?')} ms after its window was mapped, then ended with SIGTERM.")
     w("")
-    w("| program | median MiB | min MiB | max MiB | runs | median ÷ bare Qt median |")
-    w("| --- | ---: | ---: | ---: | ---: | ---: |")
+    w("| program | median MiB | min MiB | max MiB | runs | median ÷ Chinese baseline median "
+      "| median ÷ bare Qt median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
     for p, label in LABELS.items():
-        s = mem[p]
-        if not s:
-            w(f"| {label} | n/a | | | 0 | |")
+        s_ = mem[p]
+        if not s_:
+            w(f"| {label} | n/a | | | 0 | | |")
             continue
-        w(f"| {label} | {fmt(s['median'])} | {fmt(s['min'])} | {fmt(s['max'])} | {s['n']} | "
-          f"{fmt(ratio(s['median'], mem_bare), 2)} |")
+        w(f"| {label} | {fmt(s_['median'])} | {fmt(s_['min'])} | {fmt(s_['max'])} | {s_['n']} | "
+          f"{fmt(ratio(s_['median'], mem_chinese), 2)} | {fmt(ratio(s_['median'], mem_bare), 2)} |")
     w("")
 
     # -- Diagnostics: start-up phases, decoding, resident memory by mapping -------
@@ -239,26 +296,26 @@ def main():
                 w(f"| `{name}` | {fmt(s_['median'] if s_ else None, 3)} |")
             w("")
 
-    maps = {p: mapping_medians(raw, p) for p in ("kesmira", "bareqt")}
-    if maps["kesmira"] and maps["bareqt"]:
-        names = set(maps["kesmira"]) | set(maps["bareqt"])
-        diffs = sorted(((maps["kesmira"].get(n, 0) - maps["bareqt"].get(n, 0), n) for n in names),
+    maps = {p: mapping_medians(raw, p) for p in ("kesmira", "chineseqt")}
+    if maps["kesmira"] and maps["chineseqt"]:
+        names = set(maps["kesmira"]) | set(maps["chineseqt"])
+        diffs = sorted(((maps["kesmira"].get(n, 0) - maps["chineseqt"].get(n, 0), n) for n in names),
                        reverse=True)
         total_k = sum(maps["kesmira"].values())
-        total_b = sum(maps["bareqt"].values())
+        total_c = sum(maps["chineseqt"].values())
         w("### Where kesmira's extra resident memory sits (diagnostic)")
         w("")
         w(f"Resident memory by mapping (`/proc/PID/smaps`, Rss) just before the SIGTERM, median over "
-          f"the memory rounds: kesmira {total_k / 1024:.1f} MiB, bare Qt {total_b / 1024:.1f} MiB. "
+          f"the memory rounds: kesmira {total_k / 1024:.1f} MiB, Chinese baseline {total_c / 1024:.1f} MiB. "
           "The largest differences:")
         w("")
-        w("| mapping | kesmira KiB | bare Qt KiB | difference KiB |")
+        w("| mapping | kesmira KiB | Chinese baseline KiB | difference KiB |")
         w("| --- | ---: | ---: | ---: |")
         shown = 0
         for d, n in diffs:
             if shown >= 15 or d < 100:
                 break
-            w(f"| `{n}` | {maps['kesmira'].get(n, 0):.0f} | {maps['bareqt'].get(n, 0):.0f} | {d:+.0f} |")
+            w(f"| `{n}` | {maps['kesmira'].get(n, 0):.0f} | {maps['chineseqt'].get(n, 0):.0f} | {d:+.0f} |")
             shown += 1
         rest = sum(d for d, _ in diffs[shown:])
         w(f"| everything else | | | {rest:+.0f} |")
@@ -351,21 +408,31 @@ def main():
     w("")
     w("| target | figure | verdict |")
     w("| --- | --- | --- |")
-    r_bare = ratio(k, bare)
-    r_vlc = ratio(k, v)
-    w(f"| start-up within {STARTUP_VS_BARE} × the bare Qt program | {fmt(r_bare, 2)} × | "
-      f"{verdict(None if r_bare is None else r_bare <= STARTUP_VS_BARE)} |")
-    w(f"| start-up well ahead of VLC (taken as at most {STARTUP_VS_VLC} × VLC's) | {fmt(r_vlc, 2)} × | "
+    r_final = ratio(k_final, final_chinese)
+    r_map = ratio(k_map, map_bare)
+    r_vlc = ratio(k_map, map_vlc)
+    w(f"| final pixels within {FINAL_VS_CHINESE:.2f} × the Chinese baseline's | {fmt(r_final, 2)} × | "
+      f"{verdict(None if r_final is None else r_final <= FINAL_VS_CHINESE)} |")
+    w(f"| main window mapped within {MAP_VS_BARE:.2f} × the bare Qt program's | {fmt(r_map, 2)} × | "
+      f"{verdict(None if r_map is None else r_map <= MAP_VS_BARE)} |")
+    w(f"| start-up well ahead of VLC (mapped in at most {STARTUP_VS_VLC} × VLC's time) | {fmt(r_vlc, 2)} × | "
       f"{verdict(None if r_vlc is None else r_vlc <= STARTUP_VS_VLC)} |")
-    m_k = mem["kesmira"]["median"] if mem["kesmira"] else None
-    r_mem = ratio(m_k, mem_bare)
-    w(f"| peak memory within {MEMORY_VS_BARE} × the bare Qt program | {fmt(r_mem, 2)} × | "
-      f"{verdict(None if r_mem is None else r_mem <= MEMORY_VS_BARE)} |")
-    for label, s in (("Form1 `huayumovie`", first1), ("Form3 `lianxuform30`", first3)):
-        med = s["median"] if s else None
-        w(f"| first pop-up, {label}, carrier creation included, inside one 60 Hz frame "
-          f"({FRAME_MS:g} ms) | {fmt(med, 2)} ms median, {fmt(s['max'] if s else None, 2)} ms worst | "
-          f"{verdict(None if med is None else med <= FRAME_MS)} |")
+    r_mem = ratio(median_of(mem["kesmira"]), mem_chinese)
+    w(f"| peak memory within {MEMORY_VS_CHINESE:.2f} × the Chinese baseline's | {fmt(r_mem, 2)} × "
+      f"({fmt(ratio(median_of(mem['kesmira']), mem_bare), 2)} × the bare Qt program's) | "
+      f"{verdict(None if r_mem is None else r_mem <= MEMORY_VS_CHINESE)} |")
+    first1_median = median_of(first1)
+    first1_worst = first1["max"] if first1 else None
+    w(f"| first pop-up of the largest menu, Form1 `huayumovie`, carrier creation included: "
+      f"median at most {FIRST_POPUP_MEDIAN_MS:g} ms | {fmt(first1_median, 2)} ms median | "
+      f"{verdict(None if first1_median is None else first1_median <= FIRST_POPUP_MEDIAN_MS)} |")
+    w(f"| the same, worst of its {first1['n'] if first1 else 0} runs at most {FIRST_POPUP_WORST_MS:g} ms "
+      f"(one 60 Hz frame) | {fmt(first1_worst, 2)} ms worst | "
+      f"{verdict(None if first1_worst is None else first1_worst <= FIRST_POPUP_WORST_MS)} |")
+    first3_median = median_of(first3)
+    w(f"| first pop-up, Form3 `lianxuform30`, carrier creation included, inside one 60 Hz frame "
+      f"({FRAME_MS:g} ms) | {fmt(first3_median, 2)} ms median, {fmt(first3['max'] if first3 else None, 2)} ms "
+      f"worst | {verdict(None if first3_median is None else first3_median <= FRAME_MS)} |")
     o = opening["median"] / 1000.0 if opening else None
     w(f"| open a target returning in under {OPEN_TARGET_MS:g} ms | {fmt(o, 2)} ms median, "
       f"{fmt(opening['max'] / 1000.0 if opening else None, 2)} ms worst | "
@@ -381,8 +448,8 @@ def main():
     w(f"| search per keystroke under 1 ms | {fmt(worst, 1)} µs "
       f"(slowest query's median) | {verdict(None if worst is None else worst < 1000.0)} |")
     w("")
-    w("Verdicts are on medians. Start-up and memory are judged by the ratio of medians of one "
-      "run, never by an absolute time.")
+    w("Verdicts are on medians, and the largest menu's first pop-up on its worst run too. Start-up "
+      "and memory are judged by the ratio of medians of one run, never by an absolute time.")
     w("")
     print("\n".join(out))
 

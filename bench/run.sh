@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Kesmira's benchmark run: builds in Release, then measures side by side, in
-# one run and alternating, several rounds each:
+# one run and alternating, several rounds each, for kesmira, a Chinese text
+# baseline (a frameless 514 x 370 Qt Widgets window with a Chinese paragraph
+# and a Latin line in the launcher's fonts), a bare Qt Widgets program (the
+# same window, empty) and VLC's Qt interface (vlc -I qt):
 #   - start-up: from starting the process to its main window being mapped on
-#     the X server (MapNotify seen on the root window), for kesmira, a bare Qt
-#     Widgets program with one frameless 514 x 370 window, and VLC's Qt
-#     interface (vlc -I qt);
+#     the X server (MapNotify seen on the root window), and to the last change
+#     of the window's pixels within DAMAGE_MS of the map (X DAMAGE; kesmira's
+#     two animated pictures left out): the final pixels;
 #   - peak memory of each (/usr/bin/time -v, maximum resident set size);
 #   - in process (Google Benchmark): the first pop-up of a category menu with
 #     its carrier's creation, a repeated pop-up, and opening a target.
@@ -13,7 +16,7 @@
 #
 #   bench/run.sh                  everything (installs packages first)
 #   KESMIRA_BENCH_SKIP_INSTALL=1  skip apt-get
-#   KESMIRA_BENCH_ROUNDS=15       start-up rounds (each runs all three programs)
+#   KESMIRA_BENCH_ROUNDS=15       start-up rounds (each runs all four programs)
 #   KESMIRA_BENCH_MEM_ROUNDS=5    peak-memory rounds
 #   KESMIRA_BENCH_POPUP_PROCS=9   fresh processes per first-pop-up benchmark
 #   KESMIRA_BENCH_BUILD=DIR       build folder (default build-bench)
@@ -35,6 +38,13 @@ OUT=${KESMIRA_BENCH_OUT:-$ROOT/bench/RESULTS.md}
 BENCH_USER=${KESMIRA_BENCH_USER:-kesbench}
 # How long a program keeps running after its map before the memory reading.
 SETTLE_MS=1500
+# How long after its map a program's window is watched for changed pixels.
+DAMAGE_MS=1500
+# Kesmira's two animated pictures (Gif89a1 and Gif89a2 in app/frmmain.ui,
+# direct children of the 514 x 370 main window), in window pixels: they change
+# all the time, so only drawing elsewhere is a final pixel.
+# shellcheck disable=SC2054  # X,Y,W,H: the commas belong to the values
+KESMIRA_ANIMATIONS=(-x 443,75,33,17 -x 213,285,17,17)
 
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
@@ -48,7 +58,7 @@ if [[ ${KESMIRA_BENCH_SKIP_INSTALL:-0} != 1 ]]; then
     log "installing packages"
     "$ROOT/tools/install-deps.sh"
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends \
-        libbenchmark-dev libxcb1-dev pkg-config \
+        libbenchmark-dev libxcb1-dev libxcb-damage0-dev pkg-config \
         xvfb xauth x11-utils time python3 util-linux passwd \
         vlc-bin vlc-plugin-base vlc-plugin-qt vlc-plugin-video-output
 fi
@@ -58,10 +68,12 @@ log "building (Release) in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESMIRA_BUILD_BENCHMARKS=ON \
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target kesmira kesmira_program_folder \
-    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_inprocess kesmira_bench_startphases
+    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_chineseqt kesmira_bench_inprocess \
+    kesmira_bench_startphases
 
 KESMIRA=$BUILD/kesmira
 BAREQT=$BUILD/bench/kesmira_bench_bareqt
+CHINESEQT=$BUILD/bench/kesmira_bench_chineseqt
 MAPWATCH=$BUILD/bench/kesmira_bench_mapwatch
 INPROCESS=$BUILD/kesmira_bench_inprocess
 STARTPHASES=$BUILD/kesmira_bench_startphases
@@ -122,9 +134,10 @@ measured_env=(
 
 declare -A COMMAND
 COMMAND[kesmira]="$KESMIRA"
+COMMAND[chineseqt]="$CHINESEQT"
 COMMAND[bareqt]="$BAREQT"
 COMMAND[vlc]="$VLC -I qt --no-qt-privacy-ask"
-PROGRAMS=(kesmira bareqt vlc)
+PROGRAMS=(kesmira chineseqt bareqt vlc)
 
 # mapwatch as root (it switches to the bench user itself) with the measured
 # environment; extra arguments go before the program.
@@ -135,8 +148,30 @@ watch_program() {
     "${as_root[@]}" env "${measured_env[@]}" "$MAPWATCH" -u "$BENCH_USER" "$@" -- ${COMMAND[$name]}
 }
 
-# The order in round r: the list rotated by r, so each program runs first,
-# second and third equally often.
+# The same, watching the window's pixels after the map (the animations left
+# out for kesmira).
+watch_pixels() {
+    local name=$1
+    shift
+    local animations=()
+    [[ $name == kesmira ]] && animations=("${KESMIRA_ANIMATIONS[@]}")
+    watch_program "$name" -d "$DAMAGE_MS" "${animations[@]}" "$@"
+}
+
+# The value of KEY in mapwatch's "key=value ..." line, NA when absent.
+field() {
+    local key=$1 line=$2 word
+    for word in $line; do
+        if [[ $word == "$key="* ]]; then
+            printf '%s' "${word#"$key"=}"
+            return
+        fi
+    done
+    printf 'NA'
+}
+
+# The order in round r: the list rotated by r, so each program takes each
+# place equally often.
 round_order() {
     local r=$1 n=${#PROGRAMS[@]} i
     for ((i = 0; i < n; i++)); do
@@ -148,21 +183,21 @@ uptime >"$RAW/load-before.txt"
 
 # -- Warm-up: caches of the bench user (fontconfig, VLC's first-run files) ---------
 log "warm-up"
+# Each program's drawing, rectangle by rectangle, stays in damage-<name>.txt.
 for name in "${PROGRAMS[@]}"; do
-    watch_program "$name" -v >>"$RAW/warmup.txt" 2>>"$RAW/stderr.txt" || true
+    watch_pixels "$name" -v >"$RAW/damage-$name.txt" 2>>"$RAW/stderr.txt" || true
+    grep '^map_ms=' "$RAW/damage-$name.txt" | sed "s/^/$name /" >>"$RAW/warmup.txt" || true
     watch_program "$name" >/dev/null 2>>"$RAW/stderr.txt" || true
 done
 
-# -- Start-up to MapNotify -------------------------------------------------------
+# -- Start-up to MapNotify and to the final pixels -------------------------------
 log "start-up: $ROUNDS rounds"
-printf 'round\tprogram\tmap_ms\n' >"$RAW/startup.tsv"
+printf 'round\tprogram\tmap_ms\tfinal_ms\tdamage_events\n' >"$RAW/startup.tsv"
 for ((r = 0; r < ROUNDS; r++)); do
     while read -r name; do
-        ms=NA
-        if line=$(watch_program "$name" 2>>"$RAW/stderr.txt"); then
-            ms=${line#map_ms=}
-        fi
-        printf '%d\t%s\t%s\n' "$r" "$name" "$ms" >>"$RAW/startup.tsv"
+        line=$(watch_pixels "$name" 2>>"$RAW/stderr.txt") || line=
+        printf '%d\t%s\t%s\t%s\t%s\n' "$r" "$name" "$(field map_ms "$line")" "$(field final_ms "$line")" \
+            "$(field damage_events "$line")" >>"$RAW/startup.tsv"
         sleep 0.2
     done < <(round_order "$r")
 done
@@ -244,6 +279,8 @@ uptime >"$RAW/load-after.txt"
     printf 'rounds\t%s\n' "$ROUNDS"
     printf 'mem_rounds\t%s\n' "$MEM_ROUNDS"
     printf 'settle_ms\t%s\n' "$SETTLE_MS"
+    printf 'damage_ms\t%s\n' "$DAMAGE_MS"
+    printf 'kesmira_animations\t%s\n' "${KESMIRA_ANIMATIONS[*]}"
     printf 'popup_procs\t%s\n' "$POPUP_PROCS"
     printf 'warmup\t%s\n' "$(tr '\n' ';' <"$RAW/warmup.txt")"
 } >"$RAW/meta.tsv"
