@@ -52,10 +52,11 @@ The package also has kesmira-catalog, which lists the catalog, exports it as
 an M3U or XSPF playlist and checks its links.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program needs at run time that no library pulls in: the desktop's
-# opener and its file types (playlists are typed by extension on any
-# desktop), and the faces the windows' fonts are mapped to.
+# opener (GIO, loaded on the first open, and xdg-open) and its file types
+# (playlists are typed by extension on any desktop), and the faces the
+# windows' fonts are mapped to.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "xdg-utils, libfile-mimeinfo-perl, shared-mime-info, fonts-arphic-uming, fonts-liberation2 | fonts-liberation")
+    "libglib2.0-0, xdg-utils, libfile-mimeinfo-perl, shared-mime-info, fonts-arphic-uming, fonts-liberation2 | fonts-liberation")
 # Qt's Chinese button captions, and Wayland sessions without XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_STRIP_FILES ON)

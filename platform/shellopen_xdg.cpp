@@ -3,11 +3,15 @@
 // desktop entries, the shared MIME database by extension): no shell script
 // in between, and an immediate answer when nothing is registered. Under any
 // other locale (zh_CN.GBK) only xdg-open carries the locale's bytes unchanged
-// to the handler, so it gets them.
+// to the handler, so it gets them. GIO is loaded on the first open, not with
+// the program: the window needs none of it, and every start would pay for it.
 
 #include "platform/shellopen.h"
 
 #include "platform/openfailure.h"
+
+#include <QLibrary>
+#include <QMimeDatabase>
 
 #include <chrono>
 #include <condition_variable>
@@ -108,15 +112,62 @@ struct Request {
     bool throughGio;
 };
 
+// The few GIO functions the opener calls, resolved from the library when the
+// first target is opened.
+struct Gio {
+    decltype(&g_content_type_guess) contentTypeGuess = nullptr;
+    decltype(&g_free) free = nullptr;
+    decltype(&g_clear_error) clearError = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_file_new_for_path) fileNewForPath = nullptr;
+    decltype(&g_app_info_get_default_for_uri_scheme) defaultForUriScheme = nullptr;
+    decltype(&g_app_info_get_default_for_type) defaultForType = nullptr;
+    decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
+    decltype(&g_app_info_launch) launch = nullptr;
+};
+
+template <typename Function>
+bool resolve(QLibrary &library, Function &function, const char *name)
+{
+    function = reinterpret_cast<Function>(library.resolve(name));
+    return function != nullptr;
+}
+
+// GIO as loaded once for the whole program; nullptr where it cannot be
+// loaded, and xdg-open does all the opening. The library stays loaded: GLib
+// keeps threads and types of its own once used.
+const Gio *gio()
+{
+    static const std::optional<Gio> loaded = []() -> std::optional<Gio> {
+        QLibrary library(QStringLiteral("gio-2.0"), 0);
+        Gio g;
+        // GLib's own functions come through GIO, which depends on them.
+        const bool complete = resolve(library, g.contentTypeGuess, "g_content_type_guess")
+                              && resolve(library, g.free, "g_free")
+                              && resolve(library, g.clearError, "g_clear_error")
+                              && resolve(library, g.objectUnref, "g_object_unref")
+                              && resolve(library, g.fileNewForPath, "g_file_new_for_path")
+                              && resolve(library, g.defaultForUriScheme, "g_app_info_get_default_for_uri_scheme")
+                              && resolve(library, g.defaultForType, "g_app_info_get_default_for_type")
+                              && resolve(library, g.launchDefaultForUri, "g_app_info_launch_default_for_uri")
+                              && resolve(library, g.launch, "g_app_info_launch");
+        return complete ? std::optional<Gio>(g) : std::nullopt;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 // The content type of a file by its name alone (the shared MIME database's
 // globs), as desktops type a playlist: "c1.asx" is audio/x-ms-asx whatever
 // its first bytes look like.
 QString contentTypeOf(const QByteArray &path)
 {
+    const Gio *g = gio();
+    if (!g)
+        return QMimeDatabase().mimeTypeForFile(QString::fromLocal8Bit(path), QMimeDatabase::MatchExtension).name();
     gboolean uncertain = false;
-    gchar *type = g_content_type_guess(path.constData(), nullptr, 0, &uncertain);
+    gchar *type = g->contentTypeGuess(path.constData(), nullptr, 0, &uncertain);
     const QString result = QString::fromUtf8(type);
-    g_free(type);
+    g->free(type);
     return result;
 }
 
@@ -156,41 +207,42 @@ bool threadAvailable()
 // file type: the rules xdg-open follows too.
 bool anythingRegisteredFor(const Request &request)
 {
+    const Gio *g = gio();
     GAppInfo *application = nullptr;
     const QString scheme = request.kind == Request::Kind::Address ? schemeOf(request.bytes) : QString();
     // Unable to look, the launcher goes by xdg-open's word.
-    if (!threadAvailable())
+    if (!g || !threadAvailable())
         return false;
     if (!scheme.isEmpty())
-        application = g_app_info_get_default_for_uri_scheme(scheme.toLatin1().constData());
+        application = g->defaultForUriScheme(scheme.toLatin1().constData());
     else
-        application = g_app_info_get_default_for_type(contentTypeOf(request.bytes).toUtf8().constData(), false);
+        application = g->defaultForType(contentTypeOf(request.bytes).toUtf8().constData(), false);
     if (!application)
         return false;
-    g_object_unref(application);
+    g->objectUnref(application);
     return true;
 }
 
-bool openThroughGio(const Request &request)
+bool openThroughGio(const Gio &g, const Request &request)
 {
     if (!threadAvailable())
         return false;
     GError *error = nullptr;
     bool opened = false;
     if (request.kind == Request::Kind::Address) {
-        opened = g_app_info_launch_default_for_uri(request.bytes.constData(), nullptr, &error);
+        opened = g.launchDefaultForUri(request.bytes.constData(), nullptr, &error);
     } else {
         const QByteArray type = contentTypeOf(request.bytes).toUtf8();
-        if (GAppInfo *application = g_app_info_get_default_for_type(type.constData(), false)) {
-            GFile *file = g_file_new_for_path(request.bytes.constData());
+        if (GAppInfo *application = g.defaultForType(type.constData(), false)) {
+            GFile *file = g.fileNewForPath(request.bytes.constData());
             GList files = {file, nullptr, nullptr};
-            opened = g_app_info_launch(application, &files, nullptr, &error);
-            g_object_unref(file);
-            g_object_unref(application);
+            opened = g.launch(application, &files, nullptr, &error);
+            g.objectUnref(file);
+            g.objectUnref(application);
         }
     }
     // The message may hold the target; only the fact is reported.
-    g_clear_error(&error);
+    g.clearError(&error);
     return opened;
 }
 
@@ -322,8 +374,8 @@ private:
     {
         if (isRefused(request.bytes)) {
             fail(request);
-        } else if (request.throughGio) {
-            if (!openThroughGio(request))
+        } else if (const Gio *g = request.throughGio ? gio() : nullptr) {
+            if (!openThroughGio(*g, request))
                 fail(request);
         } else if (const pid_t pid = spawnXdgOpen(request.bytes); pid > 0) {
             m_running.push_back({pid, pidfd_open(pid, 0), request});
