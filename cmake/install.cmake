@@ -17,6 +17,7 @@ set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
 
 # The catalog tool lives beside the launcher so both read one program folder.
 install(TARGETS kesmira kesmira-catalog RUNTIME DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
+install(TARGETS kesmira-http LIBRARY DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
 
 # The whole tree, so files added to it later (the update files) come along.
 install(DIRECTORY ${KESMIRA_PROGRAM_FOLDER_SOURCE}/

@@ -1,157 +1,61 @@
 #include "platform/internettransfer.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include "platform/httpget.h"
 
-#include <utility>
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QTimer>
 
 namespace platform {
 
 namespace {
 
-// What Qt keeps of the body before we take it: small, so that a server
-// sending faster than we read fills a bounded buffer, not our memory.
-constexpr qint64 kReadBufferBytes = 64 * 1024;
-// A chain longer than this is a loop in practice.
-constexpr int kMaxRedirects = 10;
-
-// Qt reports an HTTP error status as a reply error; the answer itself is
-// complete then, unlike with a network fault (codes below 100).
-bool isNetworkFault(QNetworkReply::NetworkError error)
+// The module with the HTTP GET, looked for where Qt looks for plugins: the
+// program's own folder first.
+NewHttpGetFunction httpGetModule()
 {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+    static const NewHttpGetFunction found = [] {
+        for (const QString &folder : QCoreApplication::libraryPaths()) {
+            QLibrary module(folder + QStringLiteral("/kesmira-http"));
+            if (auto entry = reinterpret_cast<NewHttpGetFunction>(module.resolve("kesmira_new_http_get")))
+                return entry;
+        }
+        return NewHttpGetFunction(nullptr);
+    }();
+    return found;
 }
 
 }  // namespace
 
-InternetTransfer::InternetTransfer(QObject *parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this))
-{
-    // A check must see the server's file as it is now.
-    m_network->setCache(nullptr);
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] { stop(Outcome::TimedOut); });
-}
+InternetTransfer::InternetTransfer(QObject *parent) : QObject(parent) {}
 
-InternetTransfer::~InternetTransfer()
-{
-    cancel();
-}
+InternetTransfer::~InternetTransfer() = default;
 
 void InternetTransfer::openUrl(const QString &url, Finished finished)
 {
     cancel();
-    m_body.clear();
-    m_stoppedFor = Outcome::Ok;
-    m_finished = std::move(finished);
+    if (!m_get) {
+        if (NewHttpGetFunction newHttpGet = httpGetModule())
+            m_get.reset(newHttpGet());
+    }
+    if (!m_get) {
+        // Without the module nothing can be fetched: a failed connection,
+        // reported as the transfer would report it, after this call.
+        QTimer::singleShot(0, this, [finished = std::move(finished)] { finished(Result{}); });
+        return;
+    }
+    m_get->get(url, m_deadlineMs, std::move(finished));
+}
 
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    m_reply = m_network->get(request);
-    m_reply->setReadBufferSize(kReadBufferBytes);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &InternetTransfer::checkHeaders);
-    connect(m_reply, &QNetworkReply::readyRead, this, &InternetTransfer::readArrived);
-    connect(m_reply, &QNetworkReply::finished, this, &InternetTransfer::finish);
-    m_deadline.start(m_deadlineMs);
+bool InternetTransfer::stillExecuting() const
+{
+    return m_get && m_get->running();
 }
 
 void InternetTransfer::cancel()
 {
-    m_deadline.stop();
-    m_finished = nullptr;
-    if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
-        // Aborting emits finished at once; nobody is waiting for it now.
-        disconnect(reply, nullptr, this, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
-    // No connection is kept open for a later check.
-    m_network->clearConnectionCache();
-}
-
-void InternetTransfer::checkHeaders()
-{
-    // Qt joins repeated headers with ", " and trusts the first length; two
-    // different lengths leave the end of the body in doubt.
-    const QList<QByteArray> lengths = m_reply->rawHeader("Content-Length").split(',');
-    for (const QByteArray &length : lengths) {
-        if (length.trimmed() != lengths.first().trimmed()) {
-            stop(Outcome::ConflictingLength);
-            return;
-        }
-    }
-    bool known = false;
-    const qint64 announced = lengths.first().trimmed().toLongLong(&known);
-    if (known && announced > kMaxBodyBytes)
-        stop(Outcome::TooLarge);
-}
-
-void InternetTransfer::readArrived()
-{
-    // Taken as it arrives and counted, so the cap holds however fast the
-    // server sends.
-    m_body += m_reply->readAll();
-    if (m_body.size() > kMaxBodyBytes)
-        stop(Outcome::TooLarge);
-}
-
-void InternetTransfer::stop(Outcome outcome)
-{
-    m_stoppedFor = outcome;
-    finish();
-}
-
-void InternetTransfer::finish()
-{
-    m_deadline.stop();
-    QNetworkReply *reply = m_reply;
-    disconnect(reply, nullptr, this, nullptr);
-    if (!reply->isFinished())
-        reply->abort();
-    const Result result = resultOfFinishedReply();
-    m_reply = nullptr;
-    m_body.clear();
-    reply->deleteLater();
-    m_network->clearConnectionCache();
-    // Last: the caller may start another transfer or delete this one.
-    if (Finished finished = std::exchange(m_finished, nullptr))
-        finished(result);
-}
-
-InternetTransfer::Result InternetTransfer::resultOfFinishedReply() const
-{
-    Result result;
-    result.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.contentType = m_reply->rawHeader("Content-Type");
-    if (m_stoppedFor != Outcome::Ok) {
-        result.outcome = m_stoppedFor;
-        return result;
-    }
-    const QByteArray body = m_body + (m_reply->isOpen() ? m_reply->readAll() : QByteArray());
-    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (body.size() > kMaxBodyBytes) {
-        result.outcome = Outcome::TooLarge;
-    } else if (error == QNetworkReply::HostNotFoundError) {
-        result.outcome = Outcome::HostNotFound;
-    } else if (error == QNetworkReply::ConnectionRefusedError) {
-        result.outcome = Outcome::ConnectionRefused;
-    } else if (error == QNetworkReply::TooManyRedirectsError) {
-        result.outcome = Outcome::RedirectLoop;
-    } else if (announced.isValid() && announced.toLongLong() != body.size()) {
-        // Closed before the announced length arrived.
-        result.outcome = Outcome::Truncated;
-    } else if (isNetworkFault(error) || result.httpStatus == 0) {
-        result.outcome = Outcome::ConnectionFailed;
-    } else {
-        result.outcome = Outcome::Ok;
-        result.body = body;
-    }
-    return result;
+    if (m_get)
+        m_get->cancel();
 }
 
 }  // namespace platform

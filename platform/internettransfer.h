@@ -3,14 +3,13 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 namespace platform {
+
+class HttpGet;
 
 // The Internet transfer control: an HTTP GET that hands over the whole body
 // once the transfer has ended. The caller's window keeps working meanwhile:
@@ -54,26 +53,14 @@ public:
     // is called once, when the transfer has ended, unless it is cancelled.
     void openUrl(const QString &url, Finished finished);
 
-    bool stillExecuting() const { return m_reply != nullptr; }
+    bool stillExecuting() const;
     // Ends the current request without a call of its `finished`, and closes
     // every connection still open.
     void cancel();
 
 private:
-    void checkHeaders();
-    void readArrived();
-    void stop(Outcome outcome);
-    void finish();
-    Result resultOfFinishedReply() const;
-
-    QNetworkAccessManager *m_network;
-    QNetworkReply *m_reply = nullptr;
-    Finished m_finished;
-    QTimer m_deadline;
+    std::unique_ptr<HttpGet> m_get;  // made with the first transfer
     int m_deadlineMs = kDeadlineMs;
-    QByteArray m_body;
-    // Set when we ended the transfer ourselves, and why.
-    Outcome m_stoppedFor = Outcome::Ok;
 };
 
 }  // namespace platform
