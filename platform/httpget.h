@@ -7,8 +7,8 @@
 namespace platform {
 
 // One HTTP GET at a time, as the transfer control runs it. Implemented over
-// QtNetwork in a module of its own (kesmira-http), which the control loads
-// with the first transfer.
+// QtNetwork in a module of its own (modules/kesmira-http.so beside the
+// program), which the control loads with the first transfer.
 class HttpGet {
 public:
     virtual ~HttpGet() = default;

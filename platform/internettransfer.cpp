@@ -10,13 +10,13 @@ namespace platform {
 
 namespace {
 
-// The module with the HTTP GET, looked for where Qt looks for plugins: the
-// program's own folder first.
+// The module with the HTTP GET, in the folder "modules" of a folder Qt looks
+// for plugins in: the program's own folder first.
 NewHttpGetFunction httpGetModule()
 {
     static const NewHttpGetFunction found = [] {
         for (const QString &folder : QCoreApplication::libraryPaths()) {
-            QLibrary module(folder + QStringLiteral("/kesmira-http"));
+            QLibrary module(folder + QStringLiteral("/modules/kesmira-http"));
             if (auto entry = reinterpret_cast<NewHttpGetFunction>(module.resolve("kesmira_new_http_get")))
                 return entry;
         }
