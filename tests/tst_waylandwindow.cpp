@@ -48,14 +48,21 @@ private:
         QTest::qWait(150);
     }
 
-    // A real click of the X server's mouse on a point of the window.
+    // A real click of the X server's mouse on a point of the window, once
+    // the window has the pointer there, the button held a moment as a hand
+    // holds it.
     void clickOn(QPoint design) const
     {
         moveTo(onScreen(design));
         // The compositor hands the pointer to the window first; a click that
         // overtakes the move lands where the pointer was before.
-        QTest::qWait(250);
-        x11::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+        QWidget *child = m_window->childAt(design);
+        QWidget *target = child ? child : m_window.get();
+        if (!QTest::qWaitFor([target] { return target->underMouse(); }, 3000))
+            qWarning("The pointer did not reach %s before the click.", qPrintable(target->objectName()));
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTest::qWait(100);
+        x11::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
     }
 
     // The whole output as weston draws it, one device pixel per pixel.
@@ -115,8 +122,16 @@ private slots:
             m_hasSeat = true;
         }
         // weston draws its pointer on the output: it waits in the far corner.
-        if (m_hasSeat)
+        // A button an earlier client left down is let go first, off weston's
+        // window, so weston sees every press of this test with its release.
+        if (m_hasSeat) {
+            // weston's window is narrower than the X screen: one side is free.
+            const int offWeston = m_seatOrigin.x() > 1 ? 0 : 1279;
+            x11::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(offWeston), QStringLiteral("0")});
+            for (const char *button : {"1", "2", "3"})
+                x11::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QLatin1String(button)});
             moveTo(QPoint(1020, 760));
+        }
         // The shell draws its background once it is up.
         for (int tries = 0; tries < 20; ++tries) {
             const QImage shot = screenshot();
@@ -238,12 +253,15 @@ private slots:
             QTest::qWait(200);
             pressKey("space");
         } else {
-            // A click the nested compositor drops (seen on a fresh machine,
-            // before the window had the pointer) is given once more; what is
-            // checked is the menu a click opens.
+            // A click the nested compositor drops (seen on a fresh machine)
+            // is given once more, and said; what is checked is the menu a
+            // click opens.
             clickOn(button->geometry().center());
-            if (!QTest::qWaitFor([&] { return inspected; }, 4000))
+            if (!QTest::qWaitFor([&] { return inspected; }, 4000)) {
+                qWarning("The first click opened no menu (pointer on the button: %s); clicking again.",
+                         button->underMouse() ? "yes" : "no");
                 clickOn(button->geometry().center());
+            }
         }
         QTRY_VERIFY_WITH_TIMEOUT(inspected, 10000);
         QVERIFY(stillOpen);
