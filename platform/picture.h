@@ -12,10 +12,11 @@ namespace platform {
 // pixel (so 1.5 is drawn from it too).
 QString pictureFileFor(const QString &fileName, qreal devicePixelRatio);
 
-// The picture for a screen of the given density, magenta RGB(255,255,0,255)
+// The picture for a screen of the given density, opaque magenta (255, 0, 255)
 // made transparent first: the artwork's transparent key must never be
-// blended into its neighbours when the picture is scaled. The pixmap carries
-// its device pixel ratio, so it keeps its design size wherever it is drawn.
+// blended into its neighbours when the picture is scaled. Only a picture
+// showing the key is given an alpha channel. The pixmap carries its device
+// pixel ratio, so it keeps its design size wherever it is drawn.
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio);
 
 // Gives every widget below `root` that names a picture file in its
