@@ -15,6 +15,7 @@
 
 #include "app/frmmain.h"
 #include "platform/fonts.h"
+#include "platform/picture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -100,7 +101,7 @@ int main(int argc, char *argv[])
             t.start();
             QIcon icon;
             for (int size : {32, 16, 48})
-                icon.addFile(QStringLiteral(":/icons/kesmira-%1.png").arg(size), QSize(size, size));
+                icon.addPixmap(QPixmap::fromImage(platform::readPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size))));
             icon.pixmap(32);
             runs.push_back(double(t.nsecsElapsed()) / 1e6);
         }

@@ -60,10 +60,17 @@ void keyOut(QImage &image)
 
 }  // namespace
 
+QImage readPicture(const QString &fileName)
+{
+    QImageReader reader(fileName, QFileInfo(fileName).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio)
 {
     // The reader takes the density from the "@2x" in the file name.
-    QImage image = QImageReader(pictureFileFor(fileName, devicePixelRatio)).read();
+    QImage image = readPicture(pictureFileFor(fileName, devicePixelRatio));
     if (image.isNull())
         return {};
     // Only a picture showing the key gets an alpha channel: an opaque one

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -11,6 +12,12 @@ namespace platform {
 // larger one is drawn for screens of more than one device pixel per design
 // pixel (so 1.5 is drawn from it too).
 QString pictureFileFor(const QString &fileName, qreal devicePixelRatio);
+
+// The picture in the file, read as the format its suffix names. Qt's own
+// readers (PNG, BMP, PPM) then serve without an image plugin loaded: left to
+// guess the format, a reader asks every plugin in turn, and so loads them all,
+// the JPEG one and its library included.
+QImage readPicture(const QString &fileName);
 
 // The picture for a screen of the given density, opaque magenta (255, 0, 255)
 // made transparent first: the artwork's transparent key must never be
