@@ -9,18 +9,37 @@
 #include "frame/module01.h"
 #include "help/helpcommands.h"
 #include "platform/controlevents.h"
+#include "platform/picture.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
 #include "search/searchpopup.h"
 #include "update/form2.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 
+namespace {
+
+// The program's icon at the sizes window managers show, each drawn for its
+// size; 32 first, for those that take the first. The larger drawings are
+// for the desktop's menus and are installed, not compiled in. Not
+// QIcon::addFile: its reader guesses the format and loads every image plugin.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {32, 16, 48})
+        icon.addPixmap(QPixmap::fromImage(platform::readPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size))));
+    return icon;
+}
+
+}  // namespace
+
 FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<Ui::frmMain>())
 {
     ui->setupUi(this);
+    setWindowIcon(programIcon());
     setFixedSize(514, 370);
     setMouseTracking(true);
     connectTitleHandlers();

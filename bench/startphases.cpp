@@ -15,6 +15,7 @@
 
 #include "app/frmmain.h"
 #include "platform/fonts.h"
+#include "platform/picture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -79,8 +80,8 @@ int main(int argc, char *argv[])
     }
 
     // Each picture of the main window decoded on its own, plugins warm.
-    for (const char *path : {":/panel/Image10.gif", ":/panel/Image9.jpg", ":/panel/Image3.gif",
-                             ":/panel/bullet.jpg", ":/frame/imgTitleMain.bmp"}) {
+    for (const char *path : {":/panel/Image10.png", ":/panel/Image9.ppm", ":/panel/Image3.png",
+                             ":/panel/bullet.ppm", ":/frame/imgTitleMain.bmp"}) {
         std::vector<double> runs;
         QSize size;
         for (int i = 0; i < 5; ++i) {
@@ -98,11 +99,13 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
-            QIcon icon(QStringLiteral(":/icons/kesmira.ico"));
+            QIcon icon;
+            for (int size : {32, 16, 48})
+                icon.addPixmap(QPixmap::fromImage(platform::readPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size))));
             icon.pixmap(32);
             runs.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        std::printf("decode:icons/kesmira.ico[QIcon+pixmap32]=%.3f", medianMs(runs));
+        std::printf("decode:icons/kesmira-N.png[QIcon+pixmap32]=%.3f", medianMs(runs));
     }
     std::printf("\n");
     return 0;

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -82,7 +84,8 @@ private slots:
         QCOMPARE(m_window->palette().color(QPalette::Window), QColor(207, 207, 207));
     }
 
-    // The X server holds the exact title and the stays-on-top state.
+    // The X server holds the exact title, the stays-on-top state and the
+    // icon at the three sizes drawn for window managers.
     void seenByTheXServer()
     {
         const quint64 id = m_window->winId();
@@ -90,6 +93,26 @@ private slots:
                  QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Kesmira - Version2.47.1\""));
         QVERIFY2(x11::property(id, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"),
                  x11::property(id, QStringLiteral("_NET_WM_STATE")).constData());
+        const QByteArray icon = x11::property(id, QStringLiteral("_NET_WM_ICON"));
+        for (const char *size : {"Icon (32 x 32):", "Icon (16 x 16):", "Icon (48 x 48):"})
+            QVERIFY2(icon.contains(size), icon.left(200).constData());
+    }
+
+    // Starting the window loads the GIF image plugin for the banners but
+    // not the JPEG or ICO one: the compiled-in pictures are read without a
+    // plugin, and a reader left to guess a format would load them all.
+    void noJpegOrIcoPluginLoaded()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QStringList plugins;
+        for (const QByteArray &line : maps.readAll().split('\n'))
+            if (line.contains("/imageformats/"))
+                plugins.append(QFileInfo(QString::fromLocal8Bit(line.mid(line.indexOf('/')))).fileName());
+        plugins.removeDuplicates();
+        QVERIFY2(plugins.contains(QStringLiteral("libqgif.so")), qPrintable(plugins.join(u' ')));
+        QVERIFY2(!plugins.contains(QStringLiteral("libqjpeg.so")) && !plugins.contains(QStringLiteral("libqico.so")),
+                 qPrintable(plugins.join(u' ')));
     }
 
     void banners_data()

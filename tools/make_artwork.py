@@ -12,10 +12,10 @@ Needs Python 3 and Pillow (Debian: python3-pil) and the Liberation fonts
 (Debian: fonts-liberation2).
 """
 
+import io
 import math
 import os
 import random
-import struct
 import sys
 from collections import deque
 
@@ -575,7 +575,19 @@ def make_gradient(path, s=1):
     im = palette_image((w, h), palette)
     row = bytes(index[c] for c in cols)
     im.frombytes(row * h)
-    im.save(path, format="GIF", optimize=False)
+    # A palette PNG: the program's reader keeps it 8 bits a pixel until the
+    # pixmap is made, and the file stays a few kilobytes.
+    im.save(path, format="PNG", optimize=False, compress_level=9)
+
+
+def as_jpeg_decodes(im, **options):
+    """The pixels a JPEG decoder gives back for im saved as JPEG: the
+    pictures keep the look they were drawn with as JPEG, but are stored as
+    raw PPM, which the program reads without an image plugin and faster
+    than any compressed format."""
+    data = io.BytesIO()
+    im.save(data, format="JPEG", optimize=False, **options)
+    return Image.open(data).convert("RGB")
 
 
 def font(name, size):
@@ -707,7 +719,7 @@ def make_poster(path, s=1):
     draw.text(((w - 5) * k - tw - 6 * k, 6 * k), tag, font=small, fill=(200, 200, 225))
 
     im = im.resize((w * s, h * s), Image.LANCZOS)
-    im.save(path, format="JPEG", quality=90, subsampling=0, optimize=False)
+    as_jpeg_decodes(im, quality=90, subsampling=0).save(path, format="PPM")
 
 
 def make_bullet(path, scale=1):
@@ -730,7 +742,7 @@ def make_bullet(path, scale=1):
             c = lerp_rgb(c, (255, 214, 214), h ** 1.5)
             px[x, y] = c
     im = im.resize((n * scale, n * scale), Image.BOX)
-    im.save(path, format="JPEG", quality=95, subsampling=0, optimize=False)
+    as_jpeg_decodes(im, quality=95, subsampling=0).save(path, format="PPM")
 
 
 SILVER = (192, 192, 192)
@@ -795,11 +807,11 @@ def make_play_button(path, scale=1):
             pix.append(c)
     if len(colours) > 255:
         raise SystemExit("play button: too many colours")
-    transparent = len(colours)
-    pal = colours + [SILVER]
-    out = palette_image((w, h), pal)
-    out.putdata([transparent if c is None else index[c] for c in pix])
-    out.save(path, format="GIF", transparency=transparent, optimize=False)
+    # Its shades were fitted to one GIF palette, silver the transparent
+    # colour; stored with an alpha channel, transparent pixels keep silver.
+    out = Image.new("RGBA", (w, h))
+    out.putdata([SILVER + (0,) if c is None else c + (255,) for c in pix])
+    out.save(path, format="PNG", optimize=False, compress_level=9)
 
 
 # ---------------------------------------------------------------------------
@@ -868,23 +880,20 @@ def shade_layer(size, mask, top_left, bottom_right, centre=(0.35, 0.3)):
     return im
 
 
-# Colours of the ear icon: (full colour, colour of the 16-colour variant)
+# Colours of the ear icon.
 EAR_COLOURS = {
-    "light": ((222, 222, 228), (192, 192, 192)),
-    "dark": ((130, 130, 140), (192, 192, 192)),
-    "band": ((236, 236, 240), (255, 255, 255)),
-    "groove": ((112, 112, 122), (128, 128, 128)),
-    "hollow": ((104, 104, 114), (128, 128, 128)),
-    "outline": ((62, 62, 70), (0, 0, 0)),
-    "cable": ((28, 28, 34), (0, 0, 0)),
-    "body": ((26, 26, 32), (0, 0, 0)),
-    "ring": ((200, 204, 214), (192, 192, 192)),
-    "grille": ((34, 104, 206), (0, 0, 255)),
-    "shine": ((170, 214, 255), (0, 255, 255)),
+    "light": (222, 222, 228),
+    "dark": (130, 130, 140),
+    "band": (236, 236, 240),
+    "groove": (112, 112, 122),
+    "hollow": (104, 104, 114),
+    "outline": (62, 62, 70),
+    "cable": (28, 28, 34),
+    "body": (26, 26, 32),
+    "ring": (200, 204, 214),
+    "grille": (34, 104, 206),
+    "shine": (170, 214, 255),
 }
-
-
-EAR_VGA = {c[1] for c in EAR_COLOURS.values()}
 
 
 def ear_geometry(k):
@@ -924,28 +933,27 @@ EAR_16_KEYS = {"K": "outline", "L": "band", "G": "light", "D": "groove",
                "B": "body", "R": "ring", "b": "grille", "c": "shine"}
 
 
-def draw_ear_16(vga):
+def draw_ear_16():
     im = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
     px = im.load()
     for y, row in enumerate(EAR_16):
         for x, ch in enumerate(row):
             if ch != ".":
-                c = EAR_COLOURS[EAR_16_KEYS[ch]][1 if vga else 0]
-                if ch == "G" and not vga:
+                c = EAR_COLOURS[EAR_16_KEYS[ch]]
+                if ch == "G":
                     # a touch of shading from top to bottom
                     c = lerp_rgb((214, 214, 220), (164, 164, 174), y / 15.0)
                 px[x, y] = c + (255,)
     return im
 
 
-def draw_ear(size, vga=False):
-    """The window icon: a grey ear with a round earphone in it. With vga
-    true the drawing uses only colours of the 16-colour palette."""
+def draw_ear(size):
+    """The window icon: a grey ear with a round earphone in it."""
     if size == 16:
-        return draw_ear_16(vga)
+        return draw_ear_16()
     S = 512                      # drawing grid
     k = S / 256.0
-    col = {name: c[1 if vga else 0] + (255,) for name, c in EAR_COLOURS.items()}
+    col = {name: c + (255,) for name, c in EAR_COLOURS.items()}
     # stroke widths in output pixels, converted to the drawing grid
     unit = S / float(size)
     small = size <= 16
@@ -957,11 +965,7 @@ def draw_ear(size, vga=False):
     poly = smooth_closed(outer, 12)
     mask = Image.new("L", (S, S), 0)
     ImageDraw.Draw(mask).polygon(poly, fill=255)
-    if vga:
-        img = Image.new("RGBA", (S, S), (0, 0, 0, 0))
-        img.paste(col["light"], mask=mask)
-    else:
-        img = shade_layer(S, mask, col["light"][:3], col["dark"][:3], (0.42, 0.18))
+    img = shade_layer(S, mask, col["light"][:3], col["dark"][:3], (0.42, 0.18))
     d = ImageDraw.Draw(img)
 
     # the rim of the ear: a bright band along the edge, a groove inside it
@@ -1016,24 +1020,20 @@ def blob(cx, cy, r, seed, lobes=5, amp=0.28, n=48):
 
 
 GLOBE_COLOURS = {
-    "sea_light": ((120, 184, 255), (0, 0, 255)),
-    "sea_dark": ((8, 38, 128), (0, 0, 255)),
-    "land_light": ((120, 214, 92), (0, 128, 0)),
-    "land_dark": ((18, 104, 30), (0, 128, 0)),
-    "lines": ((215, 235, 255), (0, 255, 255)),
-    "rim": ((6, 24, 80), (0, 0, 128)),
+    "sea_light": (120, 184, 255),
+    "sea_dark": (8, 38, 128),
+    "land_light": (120, 214, 92),
+    "land_dark": (18, 104, 30),
+    "lines": (215, 235, 255),
+    "rim": (6, 24, 80),
 }
 
 
-GLOBE_VGA = {c[1] for c in GLOBE_COLOURS.values()}
-
-
-def draw_globe(size, vga=False):
-    """A globe: blue sphere, green land of our own shapes, meridians.
-    With vga true only colours of the 16-colour palette are used."""
+def draw_globe(size):
+    """A globe: blue sphere, green land of our own shapes, meridians."""
     S = 512
     unit = S / float(size)
-    col = {name: c[1 if vga else 0] for name, c in GLOBE_COLOURS.items()}
+    col = dict(GLOBE_COLOURS)
     c = S / 2.0
     R = S * 0.46
     sphere = Image.new("L", (S, S), 0)
@@ -1052,7 +1052,7 @@ def draw_globe(size, vga=False):
     lines = Image.new("RGBA", (S, S), (0, 0, 0, 0))
     dl = ImageDraw.Draw(lines)
     lw = max(1, int(round((1.0 if size <= 16 else 0.8 if size <= 32 else 0.75) * unit)))
-    lc = col["lines"] + (255 if vga else 200,)
+    lc = col["lines"] + (200,)
     meridians = (0.0,) if size <= 16 else (0.0, 0.5, 0.87)
     for f in meridians:
         rx = R * f
@@ -1069,153 +1069,25 @@ def draw_globe(size, vga=False):
     lines.putalpha(ImageChops.multiply(lines.getchannel("A"), sphere))
     img.alpha_composite(lines)
 
-    if not vga:
-        sheen = Image.new("L", (S, S), 0)
-        sd = ImageDraw.Draw(sheen)
-        sd.ellipse((c - R * 0.62, c - R * 0.78, c + R * 0.05, c - R * 0.22), fill=90)
-        sheen = sheen.filter(ImageFilter.GaussianBlur(S * 0.04))
-        sheen = ImageChops.multiply(sheen, sphere)
-        white = Image.new("RGBA", (S, S), (255, 255, 255, 0))
-        white.putalpha(sheen)
-        img.alpha_composite(white)
+    sheen = Image.new("L", (S, S), 0)
+    sd = ImageDraw.Draw(sheen)
+    sd.ellipse((c - R * 0.62, c - R * 0.78, c + R * 0.05, c - R * 0.22), fill=90)
+    sheen = sheen.filter(ImageFilter.GaussianBlur(S * 0.04))
+    sheen = ImageChops.multiply(sheen, sphere)
+    white = Image.new("RGBA", (S, S), (255, 255, 255, 0))
+    white.putalpha(sheen)
+    img.alpha_composite(white)
     rim_w = max(1, int(round((1.3 if size <= 16 else 1.1) * unit)))
     ImageDraw.Draw(img).ellipse((c - R, c - R, c + R, c + R), outline=col["rim"] + (255,), width=rim_w)
     return downsample(img, size)
 
 
-# The 16 colours of the standard 4-bit icon palette.
-VGA16 = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
-    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
-    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
-    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
-
-
-def to_indexed(img, bpp, colours=None):
-    """Returns (palette, indices, transparent flags) for a 4- or 8-bit image.
-    colours: for 4 bits, the palette colours the drawing was made of."""
-    w, h = img.size
-    px = img.load()
-    opaque = [px[x, y][3] >= 128 for y in range(h) for x in range(w)]
-    rgb = [px[x, y][:3] for y in range(h) for x in range(w)]
-    if bpp == 4:
-        palette = list(VGA16)
-        # Map to the palette colours the drawing was made of, so blended
-        # edges take one of their neighbours' colours, never a third one.
-        wanted = set(colours) if colours else set(VGA16) - {(255, 0, 255)}
-        usable = [i for i, c in enumerate(VGA16) if c in wanted]
-        cache = {}
-
-        def nearest(c):
-            if c not in cache:
-                best = None
-                for i in usable:
-                    p = VGA16[i]
-                    dist = (2 * (c[0] - p[0]) ** 2 + 4 * (c[1] - p[1]) ** 2
-                            + 3 * (c[2] - p[2]) ** 2)
-                    if best is None or dist < best[0]:
-                        best = (dist, i)
-                cache[c] = best[1]
-            return cache[c]
-        indices = [nearest(c) if o else 0 for c, o in zip(rgb, opaque)]
-        return palette, indices, [not o for o in opaque]
-    # 8-bit: an adaptive palette from the opaque pixels
-    fill = next((c for c, o in zip(rgb, opaque) if o), (0, 0, 0))
-    flat = Image.new("RGB", (w, h))
-    flat.putdata([c if o else fill for c, o in zip(rgb, opaque)])
-    q = flat.quantize(colors=255, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
-    pal = q.getpalette()
-    indices = list(q.getdata())
-    n = max(indices) + 1
-    # index 0 is black and marks transparent pixels (the AND mask's partner)
-    palette = [(0, 0, 0)] + [tuple(pal[3 * i:3 * i + 3]) for i in range(n)]
-    palette += [(0, 0, 0)] * (256 - len(palette))
-    indices = [i + 1 if o else 0 for i, o in zip(indices, opaque)]
-    return palette, indices, [not o for o in opaque]
-
-
-def dib_image(img, bpp, colours=None):
-    """A device-independent bitmap as stored in an icon file: header,
-    palette, colour (XOR) bitmap and AND mask, rows bottom-up."""
-    w, h = img.size
-    px = img.load()
-    if bpp == 32:
-        transparent = [px[x, y][3] == 0 for y in range(h) for x in range(w)]
-        xor = bytearray()
-        for y in range(h - 1, -1, -1):
-            for x in range(w):
-                r, g, b, a = px[x, y]
-                if a == 0:
-                    r = g = b = 0
-                xor += bytes((b, g, r, a))
-        palette_bytes = b""
-    else:
-        palette, indices, transparent = to_indexed(img, bpp, colours)
-        palette_bytes = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
-        stride = ((w * bpp + 31) // 32) * 4
-        xor = bytearray()
-        for y in range(h - 1, -1, -1):
-            row = indices[y * w:(y + 1) * w]
-            line = bytearray()
-            if bpp == 8:
-                line += bytes(row)
-            else:
-                for x in range(0, w, 2):
-                    hi = row[x]
-                    lo = row[x + 1] if x + 1 < w else 0
-                    line.append((hi << 4) | lo)
-            line += b"\0" * (stride - len(line))
-            xor += line
-    mstride = ((w + 31) // 32) * 4
-    mask = bytearray()
-    for y in range(h - 1, -1, -1):
-        line = bytearray(mstride)
-        for x in range(w):
-            if transparent[y * w + x]:
-                line[x // 8] |= 0x80 >> (x % 8)
-        mask += line
-    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, bpp, 0,
-                         len(xor) + len(mask), 0, 0, 0, 0)
-    return header + palette_bytes + bytes(xor) + bytes(mask)
-
-
-def write_ico(path, images):
-    """images: list of (RGBA image, bits per pixel[, colour set for 4 bits])."""
-    count = len(images)
-    offset = 6 + 16 * count
-    entries = b""
-    blobs = b""
-    for item in images:
-        img, bpp = item[0], item[1]
-        colours = item[2] if len(item) > 2 else None
-        w, h = img.size
-        data = dib_image(img, bpp, colours)
-        colours = 16 if bpp == 4 else 0
-        entries += struct.pack("<BBBBHHII", w % 256, h % 256, colours, 0, 1, bpp,
-                               len(data), offset + len(blobs))
-        blobs += data
-    with open(path, "wb") as f:
-        f.write(struct.pack("<HHH", 0, 1, count) + entries + blobs)
-
-
 def make_icons(out):
     d = os.path.join(out, "icons")
     os.makedirs(d, exist_ok=True)
-    ear = {n: draw_ear(n) for n in (16, 32, 48, 64, 128, 256)}
-    ear16 = {n: draw_ear(n, vga=True) for n in (16, 32, 48)}
-    # 32 x 32 first: readers that take the first image get the common size.
-    write_ico(os.path.join(d, "kesmira.ico"),
-              [(ear[n], 32) for n in (32, 16, 48)]
-              + [(ear[n], 8) for n in (32, 16, 48)]
-              + [(ear16[n], 4, EAR_VGA) for n in (32, 16, 48)])
-    for n, im in ear.items():
-        im.save(os.path.join(d, "kesmira-%d.png" % n), optimize=False)
-    globe = {n: draw_globe(n) for n in (16, 32, 48)}
-    write_ico(os.path.join(d, "globe.ico"),
-              [(globe[32], 32), (globe[32], 8), (draw_globe(32, vga=True), 4, GLOBE_VGA),
-               (globe[16], 32), (globe[16], 8), (globe[48], 32)])
-    globe[32].save(os.path.join(d, "globe-32.png"), optimize=False)
+    for n in (16, 32, 48, 64, 128, 256):
+        draw_ear(n).save(os.path.join(d, "kesmira-%d.png" % n), optimize=False)
+    draw_globe(32).save(os.path.join(d, "globe-32.png"), optimize=False)
     draw_globe(64).save(os.path.join(d, "globe-32@2x.png"), optimize=False)
 
 
@@ -1265,17 +1137,15 @@ def verify(out):
         assert im.mode == "RGB" and im.size == (GLYPH, GLYPH)
         assert MAGENTA not in set(im.getdata())
 
-    grad = Image.open(os.path.join(out, "panel", "Image10.gif"))
-    assert "transparency" not in grad.info
+    grad = Image.open(os.path.join(out, "panel", "Image10.png"))
+    assert grad.mode == "P" and "transparency" not in grad.info
     grad = grad.convert("RGB")
     assert grad.getpixel((0, 0)) == GRAD_LEFT and grad.getpixel((599, 419)) == GRAD_RIGHT
 
-    play = Image.open(os.path.join(out, "panel", "Image3.gif"))
-    t = play.info["transparency"]
-    pal = play.getpalette()
-    assert tuple(pal[3 * t:3 * t + 3]) == SILVER
-    for i in set(play.getdata()) - {t}:
-        assert tuple(pal[3 * i:3 * i + 3]) != SILVER
+    play = Image.open(os.path.join(out, "panel", "Image3.png"))
+    assert play.mode == "RGBA"
+    for c in play.getdata():
+        assert c[3] in (0, 255) and (c[3] == 0) == (c[:3] == SILVER), c
 
 
 def main(argv):
@@ -1289,10 +1159,10 @@ def main(argv):
     for s in (1, 2):
         make_new_badge(os.path.join(folder, density_name("new1", s) + ".gif"), s)
         make_films_sign(os.path.join(folder, density_name("films", s) + ".gif"), s)
-        make_gradient(os.path.join(panel, density_name("Image10", s) + ".gif"), s)
-        make_poster(os.path.join(panel, density_name("Image9", s) + ".jpg"), s)
-        make_bullet(os.path.join(panel, density_name("bullet", s) + ".jpg"), s)
-        make_play_button(os.path.join(panel, density_name("Image3", s) + ".gif"), s)
+        make_gradient(os.path.join(panel, density_name("Image10", s) + ".png"), s)
+        make_poster(os.path.join(panel, density_name("Image9", s) + ".ppm"), s)
+        make_bullet(os.path.join(panel, density_name("bullet", s) + ".ppm"), s)
+        make_play_button(os.path.join(panel, density_name("Image3", s) + ".png"), s)
     make_icons(out)
     verify(out)
 
