@@ -48,18 +48,30 @@ private:
         QTest::qWait(150);
     }
 
-    // A real click of the X server's mouse on a point of the window, once
-    // the window has the pointer there, the button held a moment as a hand
-    // holds it.
-    void clickOn(QPoint design) const
+    // Puts the X server's mouse on a point of the window and waits until the
+    // window has the pointer there. weston takes the pointer's place from the
+    // X server's motion events; after a crossing (another client grabbing
+    // the pointer a moment) it can hold a stale place until the next motion,
+    // so the mouse is nudged, as a hand nudges it, until the window sees it.
+    void pointAt(QPoint design) const
     {
-        moveTo(onScreen(design));
-        // The compositor hands the pointer to the window first; a click that
-        // overtakes the move lands where the pointer was before.
         QWidget *child = m_window->childAt(design);
         QWidget *target = child ? child : m_window.get();
-        if (!QTest::qWaitFor([target] { return target->underMouse(); }, 3000))
-            qWarning("The pointer did not reach %s before the click.", qPrintable(target->objectName()));
+        for (int nudge = 0; nudge < 5; ++nudge) {
+            if (nudge > 0)
+                moveTo(onScreen(design) + QPoint(nudge % 2 ? 2 : -2, 0));
+            moveTo(onScreen(design));
+            if (QTest::qWaitFor([target] { return target->underMouse(); }, 600))
+                return;
+        }
+        qWarning("The pointer did not reach %s.", qPrintable(target->objectName()));
+    }
+
+    // A real click of the X server's mouse on a point of the window, the
+    // button held a moment as a hand holds it.
+    void clickOn(QPoint design) const
+    {
+        pointAt(design);
         x11::run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
         QTest::qWait(100);
         x11::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
