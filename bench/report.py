@@ -451,6 +451,12 @@ def main():
     w("Verdicts are on medians, and the largest menu's first pop-up on its worst run too. Start-up "
       "and memory are judged by the ratio of medians of one run, never by an absolute time.")
     w("")
+    # The profile of the targets a run misses is written by hand beside this script.
+    profile = os.path.join(os.path.dirname(os.path.abspath(__file__)), "PROFILE.md")
+    if os.path.exists(profile):
+        with open(profile, encoding="utf-8") as f:
+            w(f.read().rstrip("\n"))
+        w("")
     print("\n".join(out))
 
 
