@@ -317,6 +317,19 @@ private slots:
         QCOMPARE(widget->geometry(), geometry);
     }
 
+    // Every picture of the dialog shows: the frame routine is the one that
+    // gives them their pixels.
+    void picturesShown()
+    {
+        for (const char *name : {"Image2", "imgTitleLeft", "imgTitleMain", "imgTitleRight", "imgWindowLeft",
+                                 "imgWindowRight", "imgWindowBottomLeft", "imgWindowBottom", "imgWindowBottomRight",
+                                 "imgTitleHelp", "imgTitleMinimize", "imgTitleClose"}) {
+            auto *picture = control<QLabel>(name);
+            QVERIFY2(!picture->pixmap().isNull(), name);
+        }
+        QCOMPARE(control<QLabel>("Image2")->pixmap().deviceIndependentSize(), QSizeF(32, 32));
+    }
+
     // The hint fits its box on three lines; the text box scrolls instead of
     // growing; Tab runs through the text box and the three buttons.
     void hintTextAndTabOrder()
