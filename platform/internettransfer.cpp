@@ -6,6 +6,8 @@
 #include <QLibrary>
 #include <QTimer>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -41,7 +43,11 @@ void InternetTransfer::openUrl(const QString &url, Finished finished)
     if (!m_get) {
         // Without the module nothing can be fetched: a failed connection,
         // reported as the transfer would report it, after this call.
-        QTimer::singleShot(0, this, [finished = std::move(finished)] { finished(Result{}); });
+        m_failing = std::move(finished);
+        QTimer::singleShot(0, this, [this] {
+            if (Finished failing = std::exchange(m_failing, nullptr))
+                failing(Result{});
+        });
         return;
     }
     m_get->get(url, m_deadlineMs, std::move(finished));
@@ -49,11 +55,12 @@ void InternetTransfer::openUrl(const QString &url, Finished finished)
 
 bool InternetTransfer::stillExecuting() const
 {
-    return m_get && m_get->running();
+    return m_failing || (m_get && m_get->running());
 }
 
 void InternetTransfer::cancel()
 {
+    m_failing = nullptr;
     if (m_get)
         m_get->cancel();
 }

@@ -60,6 +60,7 @@ public:
 
 private:
     std::unique_ptr<HttpGet> m_get;  // made with the first transfer
+    Finished m_failing;              // a transfer that cannot start, to be told so
     int m_deadlineMs = kDeadlineMs;
 };
 
