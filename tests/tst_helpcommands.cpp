@@ -28,14 +28,34 @@ private:
     };
 
     // Pops up "帮助", walks to the entry and chooses it. A message box that
-    // opens is read and closed with its OK button.
+    // opens is read and closed with its OK button. Under load the window
+    // manager can report a focus change late, just as the menu opens, and Qt
+    // closes pop-ups when the active window changes: a menu that closes as
+    // it opens is clicked open again, as a user would.
     BoxSeen choose(const QStringList &path)
     {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            bool opened = false;
+            const BoxSeen seen = chooseOnce(path, opened);
+            if (opened)
+                return seen;
+            qWarning("The help menu closed as it opened; clicking again.");
+        }
+        return {};
+    }
+
+    BoxSeen chooseOnce(const QStringList &path, bool &opened)
+    {
         BoxSeen seen;
+        bool ran = false;
         QTimer::singleShot(0, this, [&] {
-            // The first pop-up builds its carrier's menus: on a loaded machine
-            // that takes a while.
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), 20000);
+            ran = true;
+            // This runs in the menu's own loop, once the menu is up (its
+            // carrier's menus already built): a menu not there now is gone.
+            if (!QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                                 2000))
+                return;
+            opened = true;
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             for (int i = 0; i < path.size(); ++i) {
                 QAction *action = nullptr;
@@ -65,6 +85,8 @@ private:
         });
         QTest::mouseClick(m_window->findChild<platform::SmartNetXpButton *>(QStringLiteral("SmartNetXpButton8")),
                           Qt::LeftButton);
+        // A menu gone at once leaves its look-out to the next event loop.
+        [[maybe_unused]] const bool waited = QTest::qWaitFor([&ran] { return ran; }, 25000);
         return seen;
     }
 
