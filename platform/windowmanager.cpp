@@ -25,18 +25,28 @@ void setStaysOnTop(QWidget *window, bool onTop)
 
 namespace {
 
-// Clears what the window's own controls paint outside its outline: lies
-// above them all, takes no input, and leaves fully transparent pixels.
-class OutlineCutter : public QWidget {
+// Where the windowing system cannot cut the outline, the window is drawn
+// with an alpha channel, and a translucent window paints no background of
+// its own: one of these below the controls fills the outline with the
+// window's background, another above them clears what the controls paint
+// outside it. Neither takes input or focus.
+class OutlinePainter : public QWidget {
 public:
-    OutlineCutter(QWidget *window, const QRegion &outline) : QWidget(window), m_outside(QRegion(window->rect()) - outline)
+    enum class Role { Background, Cutter };
+
+    OutlinePainter(QWidget *window, const QRegion &outline, Role role)
+        : QWidget(window), m_window(window), m_role(role),
+          m_area(role == Role::Background ? outline : QRegion(window->rect()) - outline)
     {
-        setObjectName(QStringLiteral("outlineCutter"));
+        setObjectName(role == Role::Background ? QStringLiteral("outlineBackground") : QStringLiteral("outlineCutter"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(window->rect());
-        raise();
+        if (role == Role::Background)
+            lower();
+        else
+            raise();
         show();
     }
 
@@ -44,13 +54,19 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setClipRegion(m_outside);
+        painter.setClipRegion(m_area);
+        if (m_role == Role::Background) {
+            painter.fillRect(rect(), m_window->palette().brush(m_window->backgroundRole()));
+            return;
+        }
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
         painter.fillRect(rect(), Qt::transparent);
     }
 
 private:
-    QRegion m_outside;
+    QWidget *m_window;
+    Role m_role;
+    QRegion m_area;
 };
 
 }  // namespace
@@ -58,14 +74,17 @@ private:
 void setWindowShape(QWidget *window, const QRegion &region)
 {
     // The mask routes input everywhere; where the shape cannot be cut it
-    // only does that, so the window gets an alpha channel and what lies
-    // outside the outline is cleared after everything else is painted.
+    // only does that, so the window gets an alpha channel, its background is
+    // painted inside the outline and what lies outside is cleared after
+    // everything else is painted.
     window->setMask(region);
     if (windowShapeCanBeCut())
         return;
     window->setAttribute(Qt::WA_TranslucentBackground);
-    delete window->findChild<QWidget *>(QStringLiteral("outlineCutter"), Qt::FindDirectChildrenOnly);
-    new OutlineCutter(window, region);
+    for (const char *name : {"outlineBackground", "outlineCutter"})
+        delete window->findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    new OutlinePainter(window, region, OutlinePainter::Role::Background);
+    new OutlinePainter(window, region, OutlinePainter::Role::Cutter);
 }
 
 namespace {

@@ -211,6 +211,47 @@ private slots:
         QVERIFY(inside > 0);
     }
 
+    // Inside the outline every pixel is what the X server shows of the same
+    // window at the same density, the grey between the pictures included;
+    // only the animated pictures may be caught at another frame.
+    void bodyAsX11Draws()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "the X11 rendering needs the X server the suite runs under");
+        QTemporaryDir folder;
+        const QString reference = folder.filePath(QStringLiteral("x11.png"));
+        QProcess renderer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(m_scale));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        renderer.setProcessEnvironment(environment);
+        renderer.setProcessChannelMode(QProcess::ForwardedChannels);
+        renderer.start(QStringLiteral(KESMIRA_RENDER_X11), {reference});
+        QVERIFY(renderer.waitForFinished(30000));
+        QCOMPARE(renderer.exitCode(), 0);
+        const QImage x11 = QImage(reference).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(x11.size(), QSize(514, 370) * m_scale);
+
+        QRegion animated;
+        for (const char *name : {"Gif89a1", "Gif89a2"})
+            animated += m_window->findChild<QWidget *>(QLatin1String(name))->geometry();
+        const QRegion outline = platform::roundRectRegion(514, 370, 24, 24) - animated;
+        const QImage shot = screenshot();
+        int differing = 0;
+        QPoint first;
+        for (int y = 0; y < 370 * m_scale; ++y) {
+            for (int x = 0; x < 514 * m_scale; ++x) {
+                if (!outline.contains(QPoint(x / m_scale, y / m_scale)) || shot.pixel(m_shown.topLeft() + QPoint(x, y)) == x11.pixel(x, y))
+                    continue;
+                if (differing++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ from the X11 rendering, the first at %2,%3: %4 on Wayland, %5 on X11")
+                                                .arg(differing).arg(first.x()).arg(first.y())
+                                                .arg(QColor(shot.pixel(m_shown.topLeft() + first)).name(), QColor(x11.pixel(first)).name())));
+    }
+
     // A category menu, opened by a click or by Space on the focused button,
     // stays open with its top-left corner on the first pixel below its
     // button, and choosing an entry with the keyboard hands the entry's
