@@ -2,12 +2,16 @@
 
 #include "frame/module01.h"
 #include "platform/controlevents.h"
+#include "platform/windowmanager.h"
 
 #include <QCoreApplication>
 
 SkinnedWindow::SkinnedWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    // The update dialog and the boxes shut the main window out; a click on
+    // it must not leave them without the keyboard.
+    platform::handKeyboardToModalDialogs();
 }
 
 void SkinnedWindow::connectTitleHandlers()

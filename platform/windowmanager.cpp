@@ -89,6 +89,42 @@ void setWindowShape(QWidget *window, const QRegion &region)
 
 namespace {
 
+// Whether `modal` shuts `window` out: any other window of the program for
+// an application-modal dialog, its owners for a window-modal one.
+bool blocks(const QWindow *modal, const QWindow *window)
+{
+    for (const QWindow *owned = modal; owned; owned = owned->transientParent()) {
+        if (owned == window)
+            return owned != modal && modal->modality() == Qt::WindowModal;
+    }
+    if (modal->modality() != Qt::ApplicationModal)
+        return false;
+    // Its own boxes and menus are not shut out.
+    for (const QWindow *owner = window->transientParent(); owner; owner = owner->transientParent())
+        if (owner == modal)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void handKeyboardToModalDialogs()
+{
+    static bool handing = false;
+    if (handing)
+        return;
+    handing = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow *focused) {
+        QWindow *modal = QGuiApplication::modalWindow();
+        if (!focused || !modal || !modal->isVisible() || !blocks(modal, focused))
+            return;
+        modal->raise();
+        modal->requestActivate();
+    });
+}
+
+namespace {
+
 // Follows the mouse while the button that started the move is held.
 class MouseMoveTracker : public QObject {
 public:

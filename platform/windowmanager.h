@@ -23,6 +23,12 @@ void setWindowShape(QWidget *window, const QRegion &region);
 // and a pop-up may grab input only with the serial of the latest input event.
 bool onWayland();
 
+// From now on, a window that a modal dialog blocks hands the keyboard back to
+// that dialog and raises it when the user activates it (a click on it), as
+// desktop programs do; the window manager would leave the dialog without
+// the keyboard. Once per program; later calls do nothing.
+void handKeyboardToModalDialogs();
+
 // Moves the window with the mouse while the pressed button is held and stops
 // when it is released; through the compositor where windows cannot place
 // themselves (Wayland).

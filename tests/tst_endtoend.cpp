@@ -345,6 +345,42 @@ private slots:
         keys({QStringLiteral("Escape")});
     }
 
+    // A click on the main window while a dialog or a box shuts it out gives
+    // the keyboard back to that dialog: the keys that close it still work.
+    void blockedMainWindowGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("closingKey");
+        QTest::newRow("update dialog") << QStringLiteral("Kesmira - 在线更新") << QStringLiteral("Escape");
+        QTest::newRow("about box") << QStringLiteral("KesmiraV2.47.1") << QStringLiteral("Return");
+    }
+    void blockedMainWindowGivesTheKeyboardBack()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, closingKey);
+        if (title.startsWith(QLatin1String("Kesmira - "))) {
+            clickAt(QPoint(356 + 28, 264 + 20));  // "检查更新"
+        } else {
+            QVERIFY(dropDown("帮助"));
+            keys(QStringList(6, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
+        }
+        const quint64 dialog = x11::findWindowByTitle(title, m_program.processId());
+        QVERIFY(dialog);
+        QThread::msleep(300);
+
+        clickAt(QPoint(250, 61));  // the frame's grey beside the category bar
+        const auto activeWindow = [] {
+            return x11::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULongLong();
+        };
+        QDeadlineTimer deadline(5000);
+        while (activeWindow() != dialog && !deadline.hasExpired())
+            QThread::msleep(30);
+        QCOMPARE(activeWindow(), dialog);
+        keys({closingKey});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+    }
+
     void searchByTyping_data()
     {
         QTest::addColumn<QString>("typed");
