@@ -168,10 +168,16 @@ bool onWayland()
 void startWindowMove(QWidget *window)
 {
     const Qt::MouseButtons held = QGuiApplication::mouseButtons();
-    // Wayland clients cannot place their own windows; only the compositor's
-    // move can, and it follows the button of the press that asked for it.
-    if (onWayland() && window->windowHandle() && window->windowHandle()->startSystemMove())
+    if (onWayland()) {
+        // Wayland clients cannot place their own windows; only the
+        // compositor's move can. GNOME Shell ends that move on the left
+        // button's release alone: asked for by another button, it keeps the
+        // window on the pointer until the next left click. So there only
+        // the left button moves a window.
+        if (held == Qt::LeftButton && window->windowHandle())
+            window->windowHandle()->startSystemMove();
         return;
+    }
     new MouseMoveTracker(window, held ? held : Qt::LeftButton);
 }
 

@@ -31,7 +31,7 @@ void handKeyboardToModalDialogs();
 
 // Moves the window with the mouse while the pressed button is held and stops
 // when it is released; through the compositor where windows cannot place
-// themselves (Wayland).
+// themselves (Wayland), and there for the left button only.
 void startWindowMove(QWidget *window);
 
 }  // namespace platform

@@ -324,6 +324,70 @@ private slots:
         m_handler.clear();
     }
 
+    // How far the title's left end, first seen at `origin`, stands from
+    // there now: not at all or by the test's drag; a null point otherwise.
+    QPoint titleMovedBy(const QImage &shot, const QImage &title, QPoint origin) const
+    {
+        for (const QPoint by : {QPoint(0, 0), QPoint(60, 40) * m_scale}) {
+            if (shot.copy(QRect(origin + by, title.size())) == title)
+                return by;
+        }
+        return {-1, -1};
+    }
+
+    // Dragging the title with the left button moves the window through the
+    // compositor; another button moves nothing, since a compositor may end
+    // its move on the left button's release alone and leave the window on
+    // the pointer.
+    void onlyTheLeftButtonMovesTheWindow_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("right") << 3 << false;
+        QTest::newRow("middle") << 2 << false;
+        QTest::newRow("left") << 1 << true;
+    }
+    void onlyTheLeftButtonMovesTheWindow()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, moves);
+        if (!m_hasSeat)
+            QSKIP("This weston has no seat (headless backend); the X11 backend run drags the title.");
+        // The start of the caption on the title picture, clear of the
+        // rounded corner, where the desktop would show.
+        const QRect titlePiece(m_shown.topLeft() + QPoint(20, 4) * m_scale, QSize(60, 22) * m_scale);
+        const QImage title = screenshot().copy(titlePiece);
+        const auto drag = [this](int pressed, QPoint from, QPoint by) {
+            pointAt(from);
+            x11::run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QString::number(pressed)});
+            QTest::qWait(150);
+            for (int step = 1; step <= 4; ++step) {
+                moveTo(onScreen(from) + by * m_scale * step / 4);
+                QTest::qWait(60);
+            }
+            x11::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QString::number(pressed)});
+            QTest::qWait(400);
+        };
+        drag(button, QPoint(200, 15), QPoint(60, 40));
+        const QPoint movedBy = titleMovedBy(screenshot(), title, titlePiece.topLeft());
+        if (moves) {
+            QCOMPARE(movedBy, QPoint(60, 40) * m_scale);
+            // Back where the other tests expect it, with a left drag again.
+            const QPoint at = m_shown.topLeft();
+            m_shown.translate(movedBy);
+            drag(1, QPoint(200, 15), QPoint(-60, -40));
+            m_shown.moveTopLeft(at);
+        } else {
+            QCOMPARE(movedBy, QPoint(0, 0));
+        }
+        // Nothing stays on the pointer: a move of the mouse alone moves nothing.
+        const QImage before = screenshot();
+        moveTo(onScreen(QPoint(300, 200)));
+        QTest::qWait(300);
+        QCOMPARE(before.copy(titlePiece), title);
+        QCOMPARE(screenshot().copy(titlePiece), title);
+    }
+
     // The close glyph ends the program: the application's loop is told to
     // end and the window is gone from the screen. Runs last.
     void closeEndsTheProgram()
