@@ -12,11 +12,27 @@ namespace platform {
 
 namespace {
 
+// The window a box without an owner belongs to: the active one, or else the
+// program's shown window (a menu's choice can leave none active for a
+// moment). With an owner the desktop places the box over it and keeps it
+// above; without one a compositor puts it anywhere.
+QWidget *defaultOwner()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return window;
+    }
+    return nullptr;
+}
+
 // On the heap as a child of its owner: deleting the owner takes the box
 // with it, whether or not it is still open.
 QMessageBox *createMessageBox(const QString &text, const QString &title, QWidget *owner)
 {
-    auto *box = new QMessageBox(owner ? owner : QApplication::activeWindow());
+    auto *box = new QMessageBox(owner ? owner : defaultOwner());
     box->setObjectName(QStringLiteral("messageBox"));
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(title.isEmpty() ? QString::fromUtf16(kApplicationTitle) : title);
@@ -24,9 +40,13 @@ QMessageBox *createMessageBox(const QString &text, const QString &title, QWidget
     // Qt breaks lines at LF alone; a CR left in would show as a glyph.
     box->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     box->setStandardButtons(QMessageBox::Ok);
-    // Desktop styles put a stock picture on standard buttons; ours carry text.
-    for (QAbstractButton *button : box->buttons())
+    // Desktop styles put a stock picture on standard buttons; ours carry
+    // text, and the same text everywhere: GNOME's theme would add a
+    // mnemonic ("确定(O)").
+    for (QAbstractButton *button : box->buttons()) {
         button->setIcon(QIcon());
+        button->setText(QStringLiteral("确定"));
+    }
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }

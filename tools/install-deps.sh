@@ -33,6 +33,7 @@ if [[ "${1:-}" == "--tests" ]]; then
         python3                        # the loopback HTTP server of the update tests
         desktop-file-utils appstream   # validating the desktop entry and metadata
         imagemagick                    # screenshots for the README
+        qt6-gtk-platformtheme          # GNOME's Qt theme, whose button texts differ
     )
 fi
 
