@@ -125,12 +125,20 @@ void handKeyboardToModalDialogs()
 
 namespace {
 
-// Follows the mouse while the button that started the move is held.
+// Follows the mouse while the button that started the move is held. A
+// window that the window manager may attach to its owner (a modal dialog)
+// is handed to the window manager's own move once the left button has
+// dragged it a little: such a window ignores being placed by the program,
+// and the window manager moves what it lets move. Asked for only while the
+// button is still down, that move ends with the button's release; it starts
+// from the press point, so the window follows the whole way.
 class MouseMoveTracker : public QObject {
 public:
     MouseMoveTracker(QWidget *window, Qt::MouseButtons heldButtons)
-        : QObject(window), m_window(window), m_heldButtons(heldButtons),
-          m_offset(QCursor::pos() - window->pos())
+        : QObject(window), m_window(window), m_heldButtons(heldButtons), m_start(QCursor::pos()),
+          m_offset(m_start - window->pos()),
+          m_handOver(heldButtons == Qt::LeftButton && window->windowHandle()
+                     && window->windowHandle()->transientParent() && window->windowHandle()->isModal())
     {
         qApp->installEventFilter(this);
     }
@@ -138,20 +146,38 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseMove && m_window)
-            m_window->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_offset);
+        if (event->type() == QEvent::MouseMove && m_window) {
+            const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            if (!m_handOver)
+                m_window->move(at - m_offset);
+            else if ((at - m_start).manhattanLength() >= QApplication::startDragDistance()) {
+                if (!startWindowManagerMove(m_window, m_start)) {
+                    m_handOver = false;
+                    m_window->move(at - m_offset);
+                } else {
+                    finish();
+                }
+            }
+        }
         if (event->type() == QEvent::MouseButtonRelease
             && !(static_cast<QMouseEvent *>(event)->buttons() & m_heldButtons)) {
-            qApp->removeEventFilter(this);
-            deleteLater();
+            finish();
         }
         return false;
     }
 
 private:
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
     QPointer<QWidget> m_window;
     Qt::MouseButtons m_heldButtons;
+    QPoint m_start;
     QPoint m_offset;
+    bool m_handOver;
 };
 
 }  // namespace

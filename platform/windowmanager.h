@@ -29,6 +29,12 @@ bool onWayland();
 // the keyboard. Once per program; later calls do nothing.
 void handKeyboardToModalDialogs();
 
+// Asks the window manager to move the window with the left button, as if
+// its title had been pressed at `pressedAt` (a global position), so the
+// window follows the pointer's whole way from there. False where no window
+// manager takes such requests.
+bool startWindowManagerMove(QWidget *window, QPoint pressedAt);
+
 // Moves the window with the mouse while the pressed button is held and stops
 // when it is released; through the compositor where windows cannot place
 // themselves (Wayland), and there for the left button only.

@@ -5,4 +5,7 @@ namespace platform {
 // Every Windows window takes a region.
 bool windowShapeCanBeCut() { return true; }
 
+// The window follows the mouse itself there.
+bool startWindowManagerMove(QWidget *, QPoint) { return false; }
+
 }  // namespace platform

@@ -456,6 +456,40 @@ private slots:
         QCOMPARE(geometry().topLeft(), before.topLeft() + delta);
     }
 
+    // The update dialog moves by its title too, the window manager taking
+    // over once it has been dragged a little (a desktop that attaches the
+    // dialog to the main window moves what it lets move), and nothing
+    // stays on the pointer after the button is let go.
+    void dragDialogByTitle()
+    {
+        clickAt(QPoint(356 + 28, 264 + 20));  // "检查更新"
+        const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
+        QVERIFY(dialog);
+        QThread::msleep(300);
+        const QPoint before = geometryOf(dialog).topLeft();
+        const QPoint start = before + QPoint(100, 12);
+        const QPoint delta(37, 23);
+        moveTo(start);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= 4; ++step) {
+            moveTo(start + delta * step / 4);
+            QThread::msleep(60);
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QDeadlineTimer deadline(3000);
+        while (geometryOf(dialog).topLeft() != before + delta && !deadline.hasExpired())
+            QThread::msleep(20);
+        QCOMPARE(geometryOf(dialog).topLeft(), before + delta);
+        moveTo(start + delta + QPoint(60, 40));
+        QThread::msleep(400);
+        QCOMPARE(geometryOf(dialog).topLeft(), before + delta);
+
+        moveTo(before + delta + QPoint(176 + 36, 192 + 12));  // "退出"
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+    }
+
     void clickOnTitleMovesNothing_data()
     {
         QTest::addColumn<int>("button");
