@@ -1,4 +1,6 @@
 #include "app/frmmain.h"
+#include "platform/messagebox.h"
+#include "update/form2.h"
 #include "catalog/catalog.h"
 #include "platform/programfolder.h"
 #include "platform/windowshape.h"
@@ -9,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -322,6 +325,27 @@ private slots:
         QVERIFY(startsAtLeft);
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
         m_handler.clear();
+    }
+
+    // The update dialog and a box shown without an owner (here no window is
+    // active: a seatless weston activates none) belong to the main window,
+    // so a compositor can place them over it and keep them above it.
+    void dialogsBelongToTheMainWindow()
+    {
+        Form2 *dialog = Form2::showDialog(m_window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->windowHandle()->transientParent(), m_window->windowHandle());
+        dialog->close();
+        QTRY_VERIFY(!Form2::loaded());
+
+        bool closed = false;
+        platform::openMessageBox(QStringLiteral("检查到最新版本！"), QStringLiteral("检查更新"), nullptr, [&closed] { closed = true; });
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowHandle()->transientParent(), m_window->windowHandle());
+        box->accept();
+        QTRY_VERIFY(closed);
     }
 
     // How far the title's left end, first seen at `origin`, stands from
