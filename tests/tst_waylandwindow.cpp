@@ -1,11 +1,11 @@
 #include "app/frmmain.h"
-#include "platform/messagebox.h"
-#include "update/form2.h"
 #include "catalog/catalog.h"
+#include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/windowshape.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
+#include "update/form2.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
