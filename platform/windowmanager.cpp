@@ -93,17 +93,16 @@ namespace {
 // an application-modal dialog, its owners for a window-modal one.
 bool blocks(const QWindow *modal, const QWindow *window)
 {
-    for (const QWindow *owned = modal; owned; owned = owned->transientParent()) {
-        if (owned == window)
-            return owned != modal && modal->modality() == Qt::WindowModal;
-    }
-    if (modal->modality() != Qt::ApplicationModal)
-        return false;
     // Its own boxes and menus are not shut out.
-    for (const QWindow *owner = window->transientParent(); owner; owner = owner->transientParent())
+    for (const QWindow *owner = window; owner; owner = owner->transientParent())
         if (owner == modal)
             return false;
-    return true;
+    if (modal->modality() == Qt::ApplicationModal)
+        return true;
+    for (const QWindow *owner = modal->transientParent(); owner; owner = owner->transientParent())
+        if (owner == window)
+            return true;
+    return false;
 }
 
 }  // namespace
