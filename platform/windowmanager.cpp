@@ -147,16 +147,15 @@ protected:
     {
         if (event->type() == QEvent::MouseMove && m_window) {
             const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            if (m_handOver && (at - m_start).manhattanLength() >= QApplication::startDragDistance()) {
+                if (startWindowManagerMove(m_window, m_start)) {
+                    finish();
+                    return false;
+                }
+                m_handOver = false;  // no window manager takes it: follow the mouse here
+            }
             if (!m_handOver)
                 m_window->move(at - m_offset);
-            else if ((at - m_start).manhattanLength() >= QApplication::startDragDistance()) {
-                if (!startWindowManagerMove(m_window, m_start)) {
-                    m_handOver = false;
-                    m_window->move(at - m_offset);
-                } else {
-                    finish();
-                }
-            }
         }
         if (event->type() == QEvent::MouseButtonRelease
             && !(static_cast<QMouseEvent *>(event)->buttons() & m_heldButtons)) {

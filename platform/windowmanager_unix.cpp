@@ -12,13 +12,23 @@
 
 namespace platform {
 
+namespace {
+
+// The X server's connection, or none off X11.
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
 bool windowShapeCanBeCut()
 {
     // Wayland has no request that cuts a window's shape.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return false;
     static const char name[] = "SHAPE";
@@ -31,8 +41,7 @@ bool windowShapeCanBeCut()
 
 bool startWindowManagerMove(QWidget *window, QPoint pressedAt)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     QWindow *handle = window->windowHandle();
     if (!connection || !handle || !handle->screen())
         return false;
