@@ -59,7 +59,10 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     load();
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain()
+{
+    catalog::MenuCarrier::discardAll();
+}
 
 QString FrmMain::quickPlayTarget()
 {

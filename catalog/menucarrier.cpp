@@ -3,10 +3,11 @@
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+
+#include <utility>
 
 namespace catalog {
 namespace {
@@ -88,8 +89,6 @@ MenuCarrier *MenuCarrier::instance(const QString &carrierName)
         if (!carrier)
             return nullptr;
         slot = new MenuCarrier(*carrier);
-        // Ending the program discards the carriers with everything else.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, slot, &QObject::deleteLater);
     }
     return slot;
 }
@@ -97,6 +96,13 @@ MenuCarrier *MenuCarrier::instance(const QString &carrierName)
 MenuCarrier *MenuCarrier::existing(const QString &carrierName)
 {
     return instances().value(carrierName);
+}
+
+void MenuCarrier::discardAll()
+{
+    const QHash<QString, QPointer<MenuCarrier>> carriers = std::exchange(instances(), {});
+    for (const QPointer<MenuCarrier> &carrier : carriers)
+        delete carrier.data();
 }
 
 QMenu *MenuCarrier::menu(const QString &topLevelName) const

@@ -20,6 +20,9 @@ public:
     static MenuCarrier *instance(const QString &carrierName);
     // The instance if it has been created, otherwise nullptr.
     static MenuCarrier *existing(const QString &carrierName);
+    // Deletes every instance, none of whose menus may be open; the main
+    // window that pops them up does so as it goes.
+    static void discardAll();
 
     // A top-level menu by entry name ("oumeimovie"), or nullptr.
     QMenu *menu(const QString &topLevelName) const;
