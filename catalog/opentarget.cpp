@@ -14,14 +14,14 @@ void openTarget(const QString &target)
 
 void openProgramFolderPlaylist(const QString &relativePath)
 {
-    // A path goes as the bytes that name the file on disk, whatever the
-    // locale's character set: re-encoded, it would name no file.
-    platform::shellOpenFile(platform::programFolderOnDisk() + QFile::encodeName(relativePath));
+    platform::shellOpenFile(programFolderPlaylistPath(relativePath));
 }
 
-QString programFolderPlaylistPath(const QString &relativePath)
+QByteArray programFolderPlaylistPath(const QString &relativePath)
 {
-    return platform::programFolder() + relativePath;
+    // The bytes that name the file on disk, whatever the locale's character
+    // set: re-encoded, they would name no file.
+    return platform::programFolderOnDisk() + QFile::encodeName(relativePath);
 }
 
 }  // namespace catalog

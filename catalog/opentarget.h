@@ -15,7 +15,8 @@ void openTarget(const QString &target);
 // the relative path ("/re_/c1.asx"), nothing added or removed between them.
 void openProgramFolderPlaylist(const QString &relativePath);
 
-// The full path that opening a program-folder playlist hands over.
-QString programFolderPlaylistPath(const QString &relativePath);
+// The full path that opening a program-folder playlist hands over, as the
+// bytes that name the file on disk.
+QByteArray programFolderPlaylistPath(const QString &relativePath);
 
 }  // namespace catalog

@@ -1,5 +1,7 @@
 #include "catalog/streamaddress.h"
 
+#include <algorithm>
+
 namespace catalog {
 namespace {
 
@@ -8,7 +10,15 @@ struct Split {
     qsizetype authorityEnd = -1;
 };
 
+bool isPortNumber(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
 // Where the authority lies: after "://", up to the first '/' (or the end).
+// A password may hold a raw '/' ("rtsp://vip:se/cret@host/x"): when what
+// comes before that '/' is no "host:port" and an '@' follows, the authority
+// runs on to the first '/' after that '@'.
 Split splitAuthority(const QString &address)
 {
     const qsizetype separator = address.indexOf(QLatin1String("://"));
@@ -17,7 +27,16 @@ Split splitAuthority(const QString &address)
     const qsizetype start = separator + 3;
     qsizetype end = address.indexOf(QLatin1Char('/'), start);
     if (end < 0)
-        end = address.size();
+        return {start, address.size()};
+    const QStringView authority = QStringView(address).mid(start, end - start);
+    const qsizetype colon = authority.indexOf(QLatin1Char(':'));
+    const qsizetype at = address.indexOf(QLatin1Char('@'), end);
+    if (colon >= 0 && !authority.contains(QLatin1Char('@')) && !authority.startsWith(QLatin1Char('['))
+        && !isPortNumber(authority.mid(colon + 1)) && at >= 0) {
+        end = address.indexOf(QLatin1Char('/'), at);
+        if (end < 0)
+            end = address.size();
+    }
     return {start, end};
 }
 

@@ -2,20 +2,19 @@
 
 #include "catalog/reachable.h"
 #include "catalog/streamaddress.h"
+#include "catalogtool/console.h"
 #include "catalogtool/linkcheck.h"
 #include "catalogtool/listing.h"
 #include "catalogtool/playlistexport.h"
+#include "platform/regularfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -36,102 +35,166 @@ const char kUsage[] =
     "      probe every distinct reachable target, dead ones first\n"
     "\n"
     "Passwords in addresses are shown as *** unless --show-passwords is given;\n"
-    "check never shows them. Exit status: 0 all well, 1 a dead target, 2 bad usage.\n"
+    "check never shows them. 'kesmira-catalog COMMAND --help' tells more.\n"
+    "Exit status: 0 all well, 1 a dead target, 2 bad usage or an error.\n"
     "See kesmira-catalog(1).\n";
 
-void writeTo(FILE *stream, const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
+const char kListUsage[] =
+    "Usage: kesmira-catalog list [--json] [--show-passwords]\n"
+    "\n"
+    "Prints every entry a user can reach as a tree indented under its category:\n"
+    "the caption, the entry's name in brackets and what choosing it opens.\n"
+    "\n"
+    "  --json            a JSON array of objects instead (UTF-8)\n"
+    "  --show-passwords  passwords in addresses as they are, not as ***\n";
 
-void writeOut(const QString &text)
-{
-    writeTo(stdout, text.toUtf8());
-}
+const char kExportUsage[] =
+    "Usage: kesmira-catalog export --format m3u|xspf [-o FILE] [--show-passwords]\n"
+    "\n"
+    "Writes every reachable target as a playlist for another player.\n"
+    "\n"
+    "  --format m3u|xspf    extended M3U or XSPF\n"
+    "  -o, --output FILE    write to FILE instead of standard output: a regular\n"
+    "                       file is replaced whole or not at all; a device or a\n"
+    "                       FIFO is written to as it is\n"
+    "  --show-passwords     passwords in addresses as they are, not as ***\n";
 
-int usageError(const QString &message)
-{
-    writeTo(stderr, ("kesmira-catalog: " + message + "\nTry 'kesmira-catalog --help'.\n").toUtf8());
-    return ExitUsage;
-}
+const char kCheckUsage[] =
+    "Usage: kesmira-catalog check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE]\n"
+    "\n"
+    "Probes every distinct reachable target and reports dead ones first.\n"
+    "\n"
+    "  --timeout SECONDS  each probe's limit, more than 0 and at most 600 (5)\n"
+    "  --jobs N           probes at once, 1 to 256 (8)\n"
+    "  --json             the report as JSON (UTF-8)\n"
+    "  --targets FILE     check the targets in FILE instead, one a line: a stream\n"
+    "                     address, or the path of an .asx playlist; at most 16 MiB\n"
+    "\n"
+    "Exit status: 0 all reachable, 1 a dead target, 2 bad usage or an error.\n";
 
-// Parses the command's own options; the command word itself is dropped.
-// Returns an error message, or an empty string.
-QString parseOptions(QCommandLineParser &parser, const QStringList &arguments, const QList<QCommandLineOption> &options)
-{
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOptions(options);
-    QStringList withoutCommand = arguments;
-    withoutCommand.removeAt(1);
-    if (!parser.parse(withoutCommand))
-        return parser.errorText();
-    if (!parser.positionalArguments().isEmpty())
-        return QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
-    return {};
-}
+// One run of the program: its options, its output and how it ends.
+class Invocation {
+public:
+    Invocation(const QStringList &arguments, const char *usage) : m_arguments(arguments), m_usage(usage) {}
+
+    Console console;
+    QCommandLineParser parser;
+
+    // Parses the command's own options; false once the run is over (an
+    // error told, or the command's help printed), with the status in `status`.
+    bool parse(const QList<QCommandLineOption> &options, int *status)
+    {
+        const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions(options);
+        parser.addOption(help);
+        QStringList withoutCommand = m_arguments;
+        withoutCommand.removeAt(1);
+        if (!parser.parse(withoutCommand)) {
+            *status = usageError(parseError());
+            return false;
+        }
+        if (parser.isSet(help)) {
+            console.outBytes(m_usage);
+            *status = ExitOk;
+            return false;
+        }
+        if (!parser.positionalArguments().isEmpty()) {
+            *status = usageError(QStringLiteral("unexpected argument '%1'")
+                                     .arg(shownArgument(parser.positionalArguments().constFirst())));
+            return false;
+        }
+        return true;
+    }
+
+    // Bad usage: what is wrong, and where to read more.
+    int usageError(const QString &message)
+    {
+        console.err(QStringLiteral("kesmira-catalog: %1\nTry 'kesmira-catalog %2--help'.\n")
+                        .arg(message, m_usage == kUsage ? QString() : m_arguments.value(1) + QLatin1Char(' ')));
+        return ExitUsage;
+    }
+
+    // A failure that no other usage would mend (a file that cannot be
+    // read or written): told in one line.
+    int failure(const QString &message)
+    {
+        console.err(QStringLiteral("kesmira-catalog: %1\n").arg(message));
+        return ExitUsage;
+    }
+
+    // The status to exit with: a lost write to standard output is an error.
+    int finish(int status) { return console.finish() ? status : ExitUsage; }
+
+private:
+    // Qt's own message names an unknown option without its dashes; the user
+    // reads best what they typed.
+    QString parseError() const
+    {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return printable(parser.errorText());
+        for (const QString &argument : m_arguments.mid(2)) {
+            if (argument == QLatin1String("--"))
+                break;
+            QString name = argument;
+            while (name.startsWith(QLatin1Char('-')))
+                name.remove(0, 1);
+            if (argument.startsWith(QLatin1Char('-')) && name.section(QLatin1Char('='), 0, 0) == unknown.constFirst())
+                return QStringLiteral("Unknown option '%1'").arg(shownArgument(argument.section(QLatin1Char('='), 0, 0)));
+        }
+        return QStringLiteral("Unknown option '%1'").arg(shownArgument(unknown.constFirst()));
+    }
+
+    QStringList m_arguments;
+    const char *m_usage;
+};
 
 const QCommandLineOption kShowPasswords(QStringLiteral("show-passwords"));
 const QCommandLineOption kJson(QStringLiteral("json"));
 
 int listCommand(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    if (const QString error = parseOptions(parser, arguments, {kJson, kShowPasswords}); !error.isEmpty())
-        return usageError(error);
+    Invocation run(arguments, kListUsage);
+    if (int status = ExitOk; !run.parse({kJson, kShowPasswords}, &status))
+        return run.finish(status);
     const auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
-    const bool showPasswords = parser.isSet(kShowPasswords);
-    if (parser.isSet(kJson))
-        writeTo(stdout, listAsJson(entries, showPasswords));
+    const bool showPasswords = run.parser.isSet(kShowPasswords);
+    if (run.parser.isSet(kJson))
+        run.console.outBytes(listAsJson(entries, showPasswords));
     else
-        writeOut(listAsText(entries, showPasswords));
-    return ExitOk;
+        run.console.out(listAsText(entries, showPasswords));
+    return run.finish(ExitOk);
 }
 
 int exportCommand(const QStringList &arguments)
 {
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
-    QCommandLineParser parser;
-    if (const QString error = parseOptions(parser, arguments, {format, output, kShowPasswords}); !error.isEmpty())
-        return usageError(error);
-    if (!parser.isSet(format))
-        return usageError(QStringLiteral("export needs --format m3u or --format xspf"));
-    const QString formatName = parser.value(format);
+    Invocation run(arguments, kExportUsage);
+    if (int status = ExitOk; !run.parse({format, output, kShowPasswords}, &status))
+        return run.finish(status);
+    if (!run.parser.isSet(format))
+        return run.finish(run.usageError(QStringLiteral("export needs --format m3u or --format xspf")));
+    const QString formatName = run.parser.value(format);
     if (formatName != QLatin1String("m3u") && formatName != QLatin1String("xspf"))
-        return usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(formatName));
+        return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
-    const auto items = playlistItems(catalog::reachableEntries(catalog::Catalog::builtIn()), parser.isSet(kShowPasswords));
+    const auto items = playlistItems(catalog::reachableEntries(catalog::Catalog::builtIn()), run.parser.isSet(kShowPasswords));
     const QByteArray playlist = formatName == QLatin1String("m3u") ? toM3u(items) : toXspf(items);
-    if (!parser.isSet(output)) {
-        writeTo(stdout, playlist);
-        return ExitOk;
+    if (!run.parser.isSet(output)) {
+        run.console.outBytes(playlist);
+        return run.finish(ExitOk);
     }
-    // Written beside and renamed into place: a failure leaves no partial file.
-    QSaveFile file(parser.value(output));
-    if (!file.open(QIODevice::WriteOnly) || file.write(playlist) != playlist.size() || !file.commit())
-        return usageError(QStringLiteral("cannot write %1: %2").arg(parser.value(output), file.errorString()));
-    return ExitOk;
+    const QString path = run.parser.value(output);
+    if (const QString error = platform::writeFileWhole(argumentBytes(path), playlist); !error.isEmpty())
+        return run.finish(run.failure(QStringLiteral("cannot write %1: %2").arg(shownArgument(path), error)));
+    return run.finish(ExitOk);
 }
 
 QString seconds(double value)
 {
     return QString::number(value, 'f', value < 10 ? 1 : 0);
-}
-
-// "[#######.............]  12/40" on the terminal's error stream, redrawn
-// in place.
-void drawProgress(int done, int total)
-{
-    constexpr int kWidth = 30;
-    const int filled = total > 0 ? done * kWidth / total : kWidth;
-    const QString bar = QString(filled, QLatin1Char('#')) + QString(kWidth - filled, QLatin1Char('.'));
-    writeTo(stderr, QStringLiteral("\r[%1] %2/%3").arg(bar).arg(done).arg(total).toUtf8());
-}
-
-void clearProgress()
-{
-    writeTo(stderr, "\r\033[K");
 }
 
 // Dead targets first; within each group the order of the catalog.
@@ -143,11 +206,11 @@ std::vector<CheckResult> deadFirst(std::vector<CheckResult> results)
 
 QString reportLine(const CheckResult &result)
 {
-    QString line = result.result.word().leftJustified(17) + catalog::maskedPassword(result.target.address);
+    QString line = result.result.word().leftJustified(17) + printable(catalog::maskedPassword(result.target.address));
     if (!result.result.detail.isEmpty())
-        line += QLatin1String("  (") + result.result.detail + QLatin1Char(')');
+        line += QLatin1String("  (") + printable(result.result.detail) + QLatin1Char(')');
     if (!result.target.entries.isEmpty())
-        line += QLatin1String("  [") + result.target.entries.join(QLatin1String(", ")) + QLatin1Char(']');
+        line += QLatin1String("  [") + printable(result.target.entries.join(QLatin1String(", "))) + QLatin1Char(']');
     return line + QLatin1Char('\n');
 }
 
@@ -157,7 +220,7 @@ QByteArray reportJson(const std::vector<CheckResult> &results, const LinkCheck &
     for (const CheckResult &result : results) {
         targets.append(QJsonObject{
             {QStringLiteral("target"), catalog::maskedPassword(result.target.address)},
-            {QStringLiteral("kind"), result.target.playlist ? QStringLiteral("playlist") : QStringLiteral("stream")},
+            {QStringLiteral("kind"), result.target.playlist() ? QStringLiteral("playlist") : QStringLiteral("stream")},
             {QStringLiteral("reachable"), result.result.reachable()},
             {QStringLiteral("status"), result.result.word()},
             {QStringLiteral("detail"), result.result.detail},
@@ -177,49 +240,60 @@ int checkCommand(const QStringList &arguments)
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"), QStringLiteral("5"));
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption targetsFile(QStringLiteral("targets"), QString(), QStringLiteral("FILE"));
-    QCommandLineParser parser;
-    if (const QString error = parseOptions(parser, arguments, {timeout, jobs, kJson, targetsFile}); !error.isEmpty())
-        return usageError(error);
+    Invocation run(arguments, kCheckUsage);
+    if (int status = ExitOk; !run.parse({timeout, jobs, kJson, targetsFile}, &status))
+        return run.finish(status);
 
     bool ok = false;
-    const double timeoutSeconds = parser.value(timeout).toDouble(&ok);
+    const double timeoutSeconds = run.parser.value(timeout).toDouble(&ok);
     if (!ok || !std::isfinite(timeoutSeconds) || timeoutSeconds <= 0 || timeoutSeconds > 600)
-        return usageError(QStringLiteral("--timeout takes seconds, more than 0 and at most 600"));
-    const int jobCount = parser.value(jobs).toInt(&ok);
+        return run.finish(run.usageError(QStringLiteral("--timeout takes seconds, more than 0 and at most 600")));
+    const int jobCount = run.parser.value(jobs).toInt(&ok);
     if (!ok || jobCount < 1 || jobCount > 256)
-        return usageError(QStringLiteral("--jobs takes a whole number from 1 to 256"));
+        return run.finish(run.usageError(QStringLiteral("--jobs takes a whole number from 1 to 256")));
 
     std::vector<CheckTarget> targets;
-    if (parser.isSet(targetsFile)) {
-        QFile file(parser.value(targetsFile));
-        if (!file.open(QIODevice::ReadOnly))
-            return usageError(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-        targets = targetsFromText(QString::fromUtf8(file.readAll()));
+    if (run.parser.isSet(targetsFile)) {
+        const QString path = run.parser.value(targetsFile);
+        const platform::FileContent list = platform::readRegularFile(argumentBytes(path), kMaxTargetListBytes);
+        if (!list.ok())
+            return run.finish(run.failure(QStringLiteral("cannot read %1: %2").arg(shownArgument(path), list.error)));
+        targets = targetsFromList(list.bytes);
     } else {
         targets = catalogTargets(catalog::reachableEntries(catalog::Catalog::builtIn()));
     }
 
     LinkCheck check(std::move(targets), jobCount, int(std::lround(timeoutSeconds * 1000)));
-    const bool json = parser.isSet(kJson);
+    const bool json = run.parser.isSet(kJson);
     if (!json) {
-        writeOut(QStringLiteral("Checking %1 targets (%2 addresses), at most %3 at a time, %4 s each; "
-                                "the run ends within %5 s.\n")
-                     .arg(check.targetCount())
-                     .arg(check.probeCount())
-                     .arg(jobCount)
-                     .arg(seconds(timeoutSeconds))
-                     .arg(seconds(check.limitMs() / 1000.0)));
+        run.console.out(QStringLiteral("Checking %1 targets (%2 addresses), at most %3 at a time, %4 s each; "
+                                       "the run ends within %5 s.\n")
+                            .arg(check.targetCount())
+                            .arg(check.probeCount())
+                            .arg(jobCount)
+                            .arg(seconds(timeoutSeconds))
+                            .arg(seconds(check.limitMs() / 1000.0)));
     }
+    // "[#######.............]  12/40" on the terminal's error stream,
+    // redrawn in place.
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    if (terminal)
-        QObject::connect(&check, &LinkCheck::progress, &check, drawProgress);
+    if (terminal) {
+        QObject::connect(&check, &LinkCheck::progress, &check, [&run](int done, int total) {
+            constexpr int kWidth = 30;
+            const int filled = total > 0 ? done * kWidth / total : kWidth;
+            run.console.err(QStringLiteral("\r[%1%2] %3/%4")
+                                .arg(QString(filled, QLatin1Char('#')), QString(kWidth - filled, QLatin1Char('.')))
+                                .arg(done)
+                                .arg(total));
+        });
+    }
     const std::vector<CheckResult> results = deadFirst(runLinkCheck(check));
     if (terminal)
-        clearProgress();
+        run.console.err(QStringLiteral("\r\033[K"));
 
     const auto dead = std::count_if(results.begin(), results.end(), [](const CheckResult &r) { return !r.result.reachable(); });
     if (json) {
-        writeTo(stdout, reportJson(results, check));
+        run.console.outBytes(reportJson(results, check));
     } else {
         QString report;
         for (const CheckResult &result : results)
@@ -228,33 +302,39 @@ int checkCommand(const QStringList &arguments)
                       .arg(dead)
                       .arg(results.size())
                       .arg(seconds(check.elapsedMs() / 1000.0));
-        writeOut(report);
+        run.console.out(report);
     }
-    return dead > 0 ? ExitDeadTarget : ExitOk;
+    return run.finish(dead > 0 ? ExitDeadTarget : ExitOk);
 }
 
 }  // namespace
 
-int run(const QStringList &arguments)
+int run(const QList<QByteArray> &argumentBytes)
 {
+    QStringList arguments;
+    for (const QByteArray &bytes : argumentBytes)
+        arguments << argumentFromBytes(bytes);
     const QString command = arguments.value(1);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
-        writeTo(stdout, kUsage);
-        return ExitOk;
-    }
-    if (command == QLatin1String("--version")) {
-        writeOut(QStringLiteral("kesmira-catalog %1\n").arg(QCoreApplication::applicationVersion()));
-        return ExitOk;
-    }
-    if (command.isEmpty())
-        return usageError(QStringLiteral("no command given (list, export or check)"));
     if (command == QLatin1String("list"))
         return listCommand(arguments);
     if (command == QLatin1String("export"))
         return exportCommand(arguments);
     if (command == QLatin1String("check"))
         return checkCommand(arguments);
-    return usageError(QStringLiteral("unknown command '%1' (list, export or check)").arg(command));
+
+    Invocation program(arguments, kUsage);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        program.console.outBytes(kUsage);
+        return program.finish(ExitOk);
+    }
+    if (command == QLatin1String("--version")) {
+        program.console.out(QStringLiteral("kesmira-catalog %1\n").arg(QCoreApplication::applicationVersion()));
+        return program.finish(ExitOk);
+    }
+    if (command.isEmpty())
+        return program.finish(program.usageError(QStringLiteral("no command given (list, export or check)")));
+    return program.finish(program.usageError(
+        QStringLiteral("unknown command '%1' (list, export or check)").arg(shownArgument(command))));
 }
 
 }  // namespace catalogtool

@@ -3,8 +3,10 @@
 #include "catalogtool/asxplaylist.h"
 #include "catalogtool/listing.h"
 
+#include "platform/localecharset.h"
+#include "platform/regularfile.h"
+
 #include <QEventLoop>
-#include <QFile>
 
 namespace catalogtool {
 namespace {
@@ -17,48 +19,62 @@ bool endpointIsDead(const ProbeResult &result)
             || result.outcome == Outcome::NameNotFound || result.outcome == Outcome::NoRoute);
 }
 
-void addTarget(std::vector<CheckTarget> *targets, const QString &address, bool playlist, const QString &entry)
-{
-    for (CheckTarget &target : *targets) {
-        if (target.address == address) {
-            if (!entry.isEmpty())
-                target.entries << entry;
-            return;
+// Collects targets in order of their first mention, each once.
+class TargetList {
+public:
+    void add(const QString &address, const QByteArray &file, const QString &entry)
+    {
+        const QByteArray key = file.isEmpty() ? "stream:" + address.toUtf8() : "file:" + file;
+        const auto found = m_index.constFind(key);
+        if (found == m_index.cend()) {
+            m_index.insert(key, m_targets.size());
+            m_targets.push_back({address, file, {}});
         }
+        if (!entry.isEmpty())
+            m_targets[found == m_index.cend() ? m_targets.size() - 1 : found.value()].entries << entry;
     }
-    targets->push_back({address, playlist, entry.isEmpty() ? QStringList() : QStringList{entry}});
-}
+
+    std::vector<CheckTarget> take() { return std::move(m_targets); }
+
+private:
+    std::vector<CheckTarget> m_targets;
+    QHash<QByteArray, size_t> m_index;
+};
 
 }  // namespace
 
 std::vector<CheckTarget> catalogTargets(const std::vector<catalog::ReachableEntry> &entries)
 {
-    std::vector<CheckTarget> targets;
+    TargetList targets;
     for (const catalog::ReachableEntry &entry : entries) {
         if (entry.opensTarget()) {
             // The probe itself leaves the user part out of what it sends.
-            addTarget(&targets, openedTarget(entry, true), entry.action() == catalog::ActionKind::Playlist,
-                      entry.entry->name);
+            const OpenedTarget target = openedTarget(entry, true);
+            targets.add(target.shown(), target.file, entry.entry->name);
         }
     }
-    return targets;
+    return targets.take();
 }
 
-std::vector<CheckTarget> targetsFromText(const QString &text)
+std::vector<CheckTarget> targetsFromList(const QByteArray &list)
 {
-    std::vector<CheckTarget> targets;
-    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    TargetList targets;
+    for (const QByteArray &rawLine : list.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
             continue;
-        addTarget(&targets, line, !line.contains(QLatin1String("://")), QString());
+        if (line.contains("://"))
+            targets.add(QString::fromUtf8(line), {}, {});
+        else
+            targets.add(platform::fromLocaleCharset(line), line, {});
     }
-    return targets;
+    return targets.take();
 }
 
 LinkCheck::LinkCheck(std::vector<CheckTarget> targets, int jobs, int timeoutMs, QObject *parent)
     : QObject(parent), m_targets(std::move(targets)), m_jobs(qMax(1, jobs)), m_timeoutMs(qMax(1, timeoutMs))
 {
+    m_clock.start();
     m_runLimit.setSingleShot(true);
     connect(&m_runLimit, &QTimer::timeout, this, &LinkCheck::endRun);
     prepare();
@@ -81,15 +97,21 @@ int LinkCheck::addProbe(const QString &address)
 // before the run starts.
 void LinkCheck::prepare()
 {
+    qint64 playlistBytes = 0;
     for (const CheckTarget &target : m_targets) {
         QString fault;
         QStringList refs;
-        if (target.playlist) {
-            QFile file(target.address);
-            if (!file.open(QIODevice::ReadOnly)) {
+        if (target.playlist()) {
+            const platform::FileContent file = playlistBytes < kMaxPlaylistBytesPerRun
+                ? platform::readRegularFile(target.file, qMin(kMaxPlaylistBytes, kMaxPlaylistBytesPerRun - playlistBytes))
+                : platform::FileContent{{}, QStringLiteral("the run's %1 MiB of playlists are read").arg(kMaxPlaylistBytesPerRun >> 20)};
+            playlistBytes += file.bytes.size();
+            if (file.missing) {
                 fault = QStringLiteral("no playlist file");
+            } else if (!file.ok()) {
+                fault = QStringLiteral("playlist not read: ") + file.error;
             } else {
-                const AsxPlaylist playlist = readAsxPlaylist(file.readAll());
+                const AsxPlaylist playlist = readAsxPlaylist(file.bytes);
                 fault = playlist.error.isEmpty() ? QString() : QStringLiteral("not an ASX playlist: ") + playlist.error;
                 refs = playlist.refs;
             }
@@ -111,8 +133,7 @@ int LinkCheck::limitMs() const
 
 void LinkCheck::start()
 {
-    m_clock.start();
-    m_runLimit.start(limitMs());
+    m_runLimit.start(int(qMax<qint64>(0, limitMs() - m_clock.elapsed())));
     if (m_probes.empty())
         QMetaObject::invokeMethod(this, &LinkCheck::endRun, Qt::QueuedConnection);
     else
@@ -173,7 +194,7 @@ void LinkCheck::complete(int index, const ProbeResult &result)
 
 ProbeResult LinkCheck::resultOf(const CheckTarget &target, const QString &playlistFault, const QStringList &refs) const
 {
-    if (!target.playlist)
+    if (!target.playlist())
         return m_probes[size_t(m_probeByAddress.value(target.address))].result;
     if (!playlistFault.isEmpty())
         return {Outcome::Error, playlistFault};

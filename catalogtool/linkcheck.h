@@ -17,10 +17,19 @@ namespace catalogtool {
 // One thing to check: a stream address, or a playlist file whose REFs are
 // checked in turn.
 struct CheckTarget {
-    QString address;  // as opened: the stream address or the playlist's full path
-    bool playlist = false;
+    QString address;      // the stream address, or the playlist's path as shown
+    QByteArray file;      // a playlist: the bytes of its full path; empty for a stream
     QStringList entries;  // names of the catalog entries that open it
+
+    bool playlist() const { return !file.isEmpty(); }
 };
+
+// Files read for a check are regular files of at most these sizes: a target
+// list holds some thousand lines, a playlist a few entries; all playlists
+// of one run together are bounded too.
+constexpr qint64 kMaxTargetListBytes = 16 << 20;
+constexpr qint64 kMaxPlaylistBytes = 1 << 20;
+constexpr qint64 kMaxPlaylistBytesPerRun = 64 << 20;
 
 struct CheckResult {
     CheckTarget target;
@@ -29,9 +38,10 @@ struct CheckResult {
 
 // The distinct targets of the reachable entries, in menu order.
 std::vector<CheckTarget> catalogTargets(const std::vector<catalog::ReachableEntry> &entries);
-// Targets written one a line; a line with "://" is a stream address, any
-// other a playlist file. Blank lines and lines starting with '#' are skipped.
-std::vector<CheckTarget> targetsFromText(const QString &text);
+// Targets written one a line; a line with "://" is a stream address (UTF-8),
+// any other a playlist file named by the line's bytes. Blank lines and lines
+// starting with '#' are skipped, and a target given twice is checked once.
+std::vector<CheckTarget> targetsFromList(const QByteArray &list);
 
 // Checks targets with at most `jobs` probes at once, each within
 // `timeoutMs`. Every distinct address is probed once, whether it is a target
@@ -47,14 +57,15 @@ public:
     int targetCount() const { return int(m_targets.size()); }
     // Number of distinct stream addresses to probe.
     int probeCount() const { return int(m_probes.size()); }
-    // The whole run ends within this; whatever is still open then counts as
-    // timed out. Greedy scheduling with one probe waiting on another per
+    // The whole run, reading the playlists included, ends within this;
+    // whatever is still open then counts as timed out. Greedy scheduling with one probe waiting on another per
     // server needs at most two rounds more than the probes fill.
     int limitMs() const;
 
     void start();
     // Results in the order of the targets, once finished() has come.
     const std::vector<CheckResult> &results() const { return m_results; }
+    // Since the check was made: reading the playlists counts.
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
 signals:

@@ -2,6 +2,8 @@
 
 #include "catalog/opentarget.h"
 #include "catalog/streamaddress.h"
+#include "catalogtool/console.h"
+#include "platform/localecharset.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,13 +29,18 @@ QString actionName(catalog::ActionKind action)
 
 }  // namespace
 
-QString openedTarget(const catalog::ReachableEntry &entry, bool showPasswords)
+QString OpenedTarget::shown() const
+{
+    return isFile() ? platform::fromLocaleCharset(file) : address;
+}
+
+OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswords)
 {
     switch (entry.action()) {
     case catalog::ActionKind::Stream:
-        return showPasswords ? entry.entry->target : catalog::maskedPassword(entry.entry->target);
+        return {showPasswords ? entry.entry->target : catalog::maskedPassword(entry.entry->target), {}};
     case catalog::ActionKind::Playlist:
-        return catalog::programFolderPlaylistPath(entry.entry->target);
+        return {{}, catalog::programFolderPlaylistPath(entry.entry->target)};
     case catalog::ActionKind::Help:
     case catalog::ActionKind::None:
         break;
@@ -48,14 +55,14 @@ QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool sho
     for (const catalog::ReachableEntry &entry : entries) {
         if (entry.path.front() != category) {
             category = entry.path.front();
-            text += category + QLatin1Char('\n');
+            text += printable(category) + QLatin1Char('\n');
         }
-        text += QString(2 * (entry.depth() + 1), QLatin1Char(' ')) + entry.entry->caption + QLatin1String("  [")
-              + entry.entry->name + QLatin1Char(']');
+        text += QString(2 * (entry.depth() + 1), QLatin1Char(' ')) + printable(entry.entry->caption)
+              + QLatin1String("  [") + printable(entry.entry->name) + QLatin1Char(']');
         if (entry.action() == catalog::ActionKind::Help)
             text += QLatin1String("  (help command)");
         else if (entry.opensTarget())
-            text += QLatin1String("  ") + openedTarget(entry, showPasswords);
+            text += QLatin1String("  ") + printable(openedTarget(entry, showPasswords).shown());
         text += QLatin1Char('\n');
     }
     return text;
@@ -73,7 +80,7 @@ QByteArray listAsJson(const std::vector<catalog::ReachableEntry> &entries, bool 
             {QStringLiteral("action"), actionName(entry.action())},
         };
         if (entry.opensTarget())
-            object.insert(QStringLiteral("target"), openedTarget(entry, showPasswords));
+            object.insert(QStringLiteral("target"), openedTarget(entry, showPasswords).shown());
         array.append(object);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Indented);

@@ -7,13 +7,25 @@
 
 namespace catalogtool {
 
-// What choosing the entry opens, as handed over: a stream address, or the
-// full path of a playlist in the program folder; empty for other entries.
+// What choosing an entry opens, as handed over: a stream address, or the
+// full path of a playlist in the program folder as the bytes that name it on
+// disk; both empty for other entries.
+struct OpenedTarget {
+    QString address;
+    QByteArray file;
+
+    bool isFile() const { return !file.isEmpty(); }
+    // As a user reads it: the address, or the path in the locale's
+    // character set.
+    QString shown() const;
+};
+
 // Passwords are masked unless showPasswords is set.
-QString openedTarget(const catalog::ReachableEntry &entry, bool showPasswords);
+OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswords);
 
 // The reachable tree, one entry a line, indented by depth under its
-// category: caption, name in brackets, and what choosing it opens.
+// category: caption, name in brackets, and what choosing it opens; every
+// field printable on its line.
 QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
 
 // The same entries as a JSON array of objects with name, caption, path,

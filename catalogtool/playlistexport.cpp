@@ -1,7 +1,7 @@
 #include "catalogtool/playlistexport.h"
 
 #include "catalog/streamaddress.h"
-#include "catalogtool/listing.h"
+#include "catalogtool/console.h"
 
 #include <QUrl>
 #include <QXmlStreamWriter>
@@ -9,10 +9,11 @@
 namespace catalogtool {
 namespace {
 
-// M3U attribute values are quoted; a caption's own quote would end one early.
-QString m3uAttribute(QString value)
+// M3U attribute values are quoted; a caption's own quote would end one early,
+// and a line break would start a line of its own.
+QString m3uAttribute(const QString &value)
 {
-    return value.replace(QLatin1Char('"'), QLatin1Char('\''));
+    return printable(value).replace(QLatin1Char('"'), QLatin1Char('\''));
 }
 
 }  // namespace
@@ -23,27 +24,26 @@ std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntr
     for (const catalog::ReachableEntry &entry : entries) {
         if (!entry.opensTarget())
             continue;
-        items.push_back({catalog::joinedMenuPath(entry.path), entry.path.front(), openedTarget(entry, showPasswords),
-                         entry.action() == catalog::ActionKind::Playlist});
+        items.push_back({catalog::joinedMenuPath(entry.path), entry.path.front(), openedTarget(entry, showPasswords)});
     }
     return items;
 }
 
 QByteArray toM3u(const std::vector<PlaylistItem> &items)
 {
-    QString text = QStringLiteral("#EXTM3U\n");
+    QByteArray m3u = "#EXTM3U\n";
     for (const PlaylistItem &item : items) {
-        text += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n%3\n")
-                    .arg(m3uAttribute(item.group), item.title, item.location);
+        m3u += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n").arg(m3uAttribute(item.group), printable(item.title)).toUtf8();
+        m3u += (item.target.isFile() ? item.target.file : item.target.address.toUtf8()) + '\n';
     }
-    return text.toUtf8();
+    return m3u;
 }
 
 QString xspfLocation(const PlaylistItem &item)
 {
-    if (item.isFile)
-        return QString::fromLatin1(QUrl::fromLocalFile(item.location).toEncoded());
-    return catalog::uriForm(item.location);
+    if (item.target.isFile())
+        return QLatin1String("file://") + QString::fromLatin1(QUrl::toPercentEncoding(item.target.file, "/"));
+    return catalog::uriForm(item.target.address);
 }
 
 QByteArray toXspf(const std::vector<PlaylistItem> &items)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/reachable.h"
+#include "catalogtool/listing.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,22 +14,23 @@ namespace catalogtool {
 struct PlaylistItem {
     QString title;     // the menu path, "华语影视 › 《功夫》 › 地址一"
     QString group;     // the category: the first caption of the path
-    QString location;  // the stream address, or the playlist file's absolute path
-    bool isFile = false;
+    OpenedTarget target;
 };
 
 std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
 
 // Extended M3U in UTF-8: "#EXTM3U", then "#EXTINF" with group-title and
-// title before each location.
+// title before each location. A file's location is the bytes of its path,
+// whatever they are, so that players open the very file.
 QByteArray toM3u(const std::vector<PlaylistItem> &items);
 
 // XSPF version 1, the category in <album>.
 QByteArray toXspf(const std::vector<PlaylistItem> &items);
 
-// A location as XSPF wants it, a URI: file paths become file: URIs, and
-// whatever a URI may not hold as it is (Chinese, spaces, brackets in the
-// path) is percent-encoded as UTF-8. Existing %XX escapes stay.
+// A location as XSPF wants it, a URI: file paths become file: URIs of their
+// bytes, and whatever a URI may not hold as it is (Chinese, spaces,
+// brackets in the path) is percent-encoded, addresses as UTF-8. Existing
+// %XX escapes in an address stay.
 QString xspfLocation(const PlaylistItem &item);
 
 }  // namespace catalogtool

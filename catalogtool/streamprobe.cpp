@@ -1,5 +1,7 @@
 #include "catalogtool/streamprobe.h"
 
+#include "catalogtool/console.h"
+
 #include <QTcpSocket>
 
 namespace catalogtool {
@@ -29,14 +31,20 @@ QByteArray requestPath(const catalog::StreamAddress &address)
 }
 
 // What the other side said, safe to print on one line.
-QString printable(const QByteArray &line)
+QString printableAnswer(const QByteArray &line)
 {
-    QString text = QString::fromUtf8(line).trimmed().left(120);
-    for (QChar &c : text) {
-        if (!c.isPrint())
-            c = QLatin1Char('?');
-    }
-    return text;
+    return printable(QString::fromUtf8(line).trimmed().left(120));
+}
+
+// Where the first line ends: LF, CRLF, or a bare CR, which receivers are
+// to accept as a line end too; -1 while it has not come.
+qsizetype firstLineEnd(const QByteArray &received)
+{
+    const qsizetype lineFeed = received.indexOf('\n');
+    const qsizetype carriageReturn = received.indexOf('\r');
+    if (carriageReturn < 0 || (lineFeed >= 0 && lineFeed < carriageReturn))
+        return lineFeed;
+    return carriageReturn;
 }
 
 }  // namespace
@@ -141,7 +149,7 @@ void StreamProbe::onConnected()
 void StreamProbe::onReadyRead()
 {
     m_received += m_socket->readAll();
-    const qsizetype end = m_received.indexOf('\n');
+    const qsizetype end = firstLineEnd(m_received);
     if (end >= 0)
         onStatusLine(m_received.left(end));
     else if (m_received.size() > kMaxStatusLine)
@@ -164,7 +172,7 @@ void StreamProbe::onStatusLine(const QByteArray &line)
     else if (m_step == Step::Head)
         attempt(Step::RangedGet);  // some servers refuse HEAD but serve a GET
     else
-        finish(Outcome::Error, printable(line));
+        finish(Outcome::Error, printableAnswer(line));
 }
 
 void StreamProbe::onClosedWithoutAnswer()
@@ -193,7 +201,7 @@ void StreamProbe::onSocketError()
     case QAbstractSocket::RemoteHostClosedError:
         // What arrived with the close may still hold the status line.
         m_received += m_socket->readAll();
-        if (const qsizetype end = m_received.indexOf('\n'); end >= 0)
+        if (const qsizetype end = firstLineEnd(m_received); end >= 0)
             onStatusLine(m_received.left(end));
         else
             onClosedWithoutAnswer();

@@ -19,10 +19,6 @@ void shellOpen(const QString &target);
 // A file, named by the bytes that name it on disk.
 void shellOpenFile(const QByteArray &path);
 
-// The address as the opener receives it: the locale's character set, with
-// characters that set cannot hold written as '?'.
-QByteArray toLocaleCharset(const QString &target);
-
 // Waits until every target handed over so far has been handed on or
 // reported, at most `timeoutMs`; true when none is left. For short-lived
 // programs that end right after an open.

@@ -2,6 +2,7 @@
 
 #include "platform/shellopen.h"
 
+#include "platform/localecharset.h"
 #include "platform/openfailure.h"
 
 #include <QByteArray>
@@ -27,15 +28,6 @@ void open(const QByteArray &bytes, const QString &what)
 }
 
 }  // namespace
-
-QByteArray toLocaleCharset(const QString &target)
-{
-    const std::wstring wide = target.toStdWString();
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    QByteArray out(size, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 void shellOpen(const QString &target)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/shellopen.h"
 
+#include "platform/localecharset.h"
 #include "platform/openfailure.h"
 
 #include <QLibrary>
@@ -23,12 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
@@ -44,58 +41,6 @@
 extern char **environ;
 
 namespace platform {
-namespace {
-
-// QCoreApplication has called setlocale(LC_ALL, ""), so this is the user's
-// character set: UTF-8 on most systems, GBK under zh_CN.GBK. The plain C
-// locale counts as UTF-8, as it does for Qt's own file names; taken as ASCII
-// it would turn every Chinese address into question marks.
-bool localeIsUtf8(const char *codeset)
-{
-    return codeset == nullptr || *codeset == '\0' || qstricmp(codeset, "UTF-8") == 0
-           || qstricmp(codeset, "ANSI_X3.4-1968") == 0;
-}
-
-}  // namespace
-
-QByteArray toLocaleCharset(const QString &target)
-{
-    const QByteArray utf8 = target.toUtf8();
-    const char *codeset = nl_langinfo(CODESET);
-    if (localeIsUtf8(codeset))
-        return utf8;
-
-    iconv_t cd = iconv_open(codeset, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return utf8;
-
-    QByteArray out(utf8.size() * 4 + 4, '\0');
-    char *in = const_cast<char *>(utf8.constData());
-    size_t inLeft = size_t(utf8.size());
-    char *outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1))
-            break;
-        if (errno != EILSEQ && errno != EINVAL)
-            break;
-        // A character the locale cannot hold: one '?', as the ANSI
-        // conversion does, then skip the whole UTF-8 sequence.
-        if (outLeft == 0)
-            break;
-        *outPtr++ = '?';
-        --outLeft;
-        do {
-            ++in;
-            --inLeft;
-        } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
-    }
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    iconv_close(cd);
-    out.truncate(int(outPtr - out.data()));
-    return out;
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -474,7 +419,7 @@ Opener &opener()
 
 void shellOpen(const QString &target)
 {
-    const bool throughGio = localeIsUtf8(nl_langinfo(CODESET));
+    const bool throughGio = localeIsUtf8();
     opener().open({Request::Kind::Address, throughGio ? target.toUtf8() : toLocaleCharset(target), throughGio});
 }
 

@@ -116,7 +116,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no command") << QStringList{} << "no command given";
         QTest::newRow("unknown command") << QStringList{QStringLiteral("play")} << "unknown command 'play'";
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("list"), QStringLiteral("--tree")} << "Unknown option 'tree'";
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("list"), QStringLiteral("--tree")} << "Unknown option '--tree'";
         QTest::newRow("stray argument") << QStringList{QStringLiteral("list"), QStringLiteral("all")} << "unexpected argument 'all'";
         QTest::newRow("export without format") << QStringList{QStringLiteral("export")} << "export needs --format";
         QTest::newRow("unknown format") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("pls")}

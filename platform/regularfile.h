@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files named by the bytes of their path, as a user typed them or as they
+// lie on disk: Qt would take every name as UTF-8, which a GBK name is not.
+namespace platform {
+
+struct FileContent {
+    QByteArray bytes;
+    QString error;  // empty when read; otherwise why not, "not a regular file"
+    bool missing = false;  // nothing of that name
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The whole of a regular file of at most `maxBytes`. Anything else (a
+// folder, a FIFO, a device) is refused without being opened for reading, so
+// nothing can block or feed the reader without end.
+FileContent readRegularFile(const QByteArray &path, qint64 maxBytes);
+
+// Writes `content` to `path` and returns an empty string, or why it failed.
+// A regular file (or a new name) is replaced whole: written beside it and
+// renamed over it, so a failure leaves the old file as it was. Anything else
+// that already exists (a device, a FIFO, /dev/stdout) is written to
+// directly and never replaced.
+QString writeFileWhole(const QByteArray &path, const QByteArray &content);
+
+}  // namespace platform
