@@ -3,8 +3,9 @@
 #include "catalog/streamaddress.h"
 #include "catalogtool/console.h"
 
-#include <QUrl>
 #include <QXmlStreamWriter>
+
+#include <cctype>
 
 namespace catalogtool {
 namespace {
@@ -14,6 +15,21 @@ namespace {
 QString m3uAttribute(const QString &value)
 {
     return printable(value).replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
+// A path's bytes as a file: URI's path: every byte but the unreserved
+// characters and '/' percent-encoded, whatever character set named it.
+QString uriPath(const QByteArray &path)
+{
+    QString encoded;
+    for (const char byte : path) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            encoded += QLatin1Char(char(c));
+        else
+            encoded += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return encoded;
 }
 
 }  // namespace
@@ -42,7 +58,7 @@ QByteArray toM3u(const std::vector<PlaylistItem> &items)
 QString xspfLocation(const PlaylistItem &item)
 {
     if (item.target.isFile())
-        return QLatin1String("file://") + QString::fromLatin1(QUrl::toPercentEncoding(item.target.file, "/"));
+        return QLatin1String("file://") + uriPath(item.target.file);
     return catalog::uriForm(item.target.address);
 }
 

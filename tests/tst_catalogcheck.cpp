@@ -17,13 +17,15 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A loopback server that answers one request per connection the way its
 // kind of server would, and keeps what it was sent.
 class LoopbackServer : public QTcpServer {
 public:
-    enum class Kind { RtspOk, RtspNotFound, HttpOk, HttpWithoutHead, HttpNotFound, Silent };
+    enum class Kind { RtspOk, RtspNotFound, RtspBareCr, HttpOk, HttpWithoutHead, HttpNotFound, Silent };
 
     // Connections open at once across every server that shares a tally.
     struct Tally {
@@ -67,7 +69,7 @@ private:
             requests << QString::fromUtf8(*received);
             socket->write(answer(*received));
             received->clear();
-            if (m_kind != Kind::RtspOk && m_kind != Kind::RtspNotFound)
+            if (m_kind != Kind::RtspOk && m_kind != Kind::RtspNotFound && m_kind != Kind::RtspBareCr)
                 socket->disconnectFromHost();
         });
     }
@@ -79,6 +81,8 @@ private:
             return "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n";
         case Kind::RtspNotFound:
             return "RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n";
+        case Kind::RtspBareCr:
+            return "RTSP/1.0 200 OK\rCSeq: 1\r\r";
         case Kind::HttpOk:
             return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n";
         case Kind::HttpWithoutHead:
@@ -109,6 +113,7 @@ private:
     QTemporaryDir m_dir;
     LoopbackServer m_rtsp{LoopbackServer::Kind::RtspOk};
     LoopbackServer m_rtspNotFound{LoopbackServer::Kind::RtspNotFound};
+    LoopbackServer m_rtspBareCr{LoopbackServer::Kind::RtspBareCr};
     LoopbackServer m_http{LoopbackServer::Kind::HttpOk};
     LoopbackServer m_httpWithoutHead{LoopbackServer::Kind::HttpWithoutHead};
     LoopbackServer m_httpNotFound{LoopbackServer::Kind::HttpNotFound};
@@ -120,6 +125,7 @@ private:
     {
         return text.replace(QLatin1String("%RTSP%"), QString::number(m_rtsp.serverPort()))
             .replace(QLatin1String("%RTSP404%"), QString::number(m_rtspNotFound.serverPort()))
+            .replace(QLatin1String("%RTSPCR%"), QString::number(m_rtspBareCr.serverPort()))
             .replace(QLatin1String("%HTTP%"), QString::number(m_http.serverPort()))
             .replace(QLatin1String("%NOHEAD%"), QString::number(m_httpWithoutHead.serverPort()))
             .replace(QLatin1String("%HTTP404%"), QString::number(m_httpNotFound.serverPort()))
@@ -180,6 +186,16 @@ private slots:
             "<ENTRY><REF HREF=\"mms://127.0.0.1:%CLOSED%/live\" /></ENTRY></ASX>")).toUtf8());
         writeFile(QStringLiteral("re_/broken.asx"), "<ASX version=\"3.0\"><ENTRY><REF HREF=\"mms://x\"></ENTRY>");
         writeFile(QStringLiteral("re_/notasx.asx"), "<html><body>moved</body></html>");
+        // As playlists in the wild write query strings: a bare '&'.
+        writeFile(QStringLiteral("re_/ampersand.asx"), withPorts(QStringLiteral(
+            "<ASX version=\"3.0\"><ENTRY><REF HREF=\"rtsp://127.0.0.1:%RTSP%/live?id=1&bw=300&amp;x=&#49;\"/></ENTRY></ASX>")).toUtf8());
+        writeFile(QStringLiteral("re_/notxml.asx"), "<ASX version=\"3.0\"><ENTRY><REF HREF=\"rtsp://a?b=1&c\"></ASX>");
+        writeFile(QStringLiteral("re_/nested.asx"), "<ASX>" + QByteArray(100000, 'x').replace("x", "<a>") + "</ASX>");
+        QVERIFY(::mkfifo(QFile::encodeName(QDir(m_dir.path()).filePath(QStringLiteral("re_/fifo.asx"))).constData(), 0600) == 0);
+        QFile large(QDir(m_dir.path()).filePath(QStringLiteral("re_/large.asx")));
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.write("<ASX>") == 5 && large.resize(400 << 20));
+        large.close();
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("re_/folder.asx")));
         platform::setProgramFolderForTesting(m_dir.path());
     }
 
@@ -204,6 +220,14 @@ private slots:
         QTest::newRow("playlist missing") << "/re_/none.asx" << "error" << "no playlist file";
         QTest::newRow("playlist not well formed") << "/re_/broken.asx" << "error" << "not an ASX playlist: line 1";
         QTest::newRow("playlist of another kind") << "/re_/notasx.asx" << "error" << "not an ASX playlist: the root element is <html>";
+        QTest::newRow("playlist with a bare '&'") << "/re_/ampersand.asx" << "reachable" << "";
+        QTest::newRow("playlist not XML, '&' aside") << "/re_/notxml.asx" << "error" << "not an ASX playlist: line 1";
+        QTest::newRow("playlist nested 100,000 deep") << "/re_/nested.asx" << "error"
+                                                      << "not an ASX playlist: line 1: elements nested more than";
+        QTest::newRow("playlist a FIFO") << "/re_/fifo.asx" << "error" << "playlist not read: not a regular file";
+        QTest::newRow("playlist of 400 MB") << "/re_/large.asx" << "error" << "playlist not read: too large";
+        QTest::newRow("playlist a folder") << "/re_/folder.asx" << "error" << "playlist not read: a folder";
+        QTest::newRow("rtsp lines ending in a bare CR") << "rtsp://127.0.0.1:%RTSPCR%/a.rm" << "reachable" << "";
     }
     void states()
     {
@@ -218,6 +242,44 @@ private slots:
         QVERIFY2(detail.isEmpty() ? results[0].result.detail.isEmpty() : results[0].result.detail.startsWith(withPorts(detail)),
                  qPrintable(results[0].result.detail));
         QCOMPARE(results[0].target.entries, QStringList{QStringLiteral("movi101")});
+    }
+
+    // A REF with a bare '&' is probed as players would open it.
+    void ampersandKeptInTheAddress()
+    {
+        m_rtsp.requests.clear();
+        checkCatalog({QStringLiteral("/re_/ampersand.asx")}, 8, 2000);
+        QCOMPARE(m_rtsp.requests.size(), 1);
+        QVERIFY2(m_rtsp.requests[0].startsWith(withPorts(QStringLiteral("OPTIONS rtsp://127.0.0.1:%RTSP%/live?id=1&bw=300&x=1 "))),
+                 qPrintable(m_rtsp.requests[0]));
+    }
+
+    // Nothing from a target list or a playlist can start a report line of
+    // its own, reorder it or reach the terminal as a control sequence.
+    void textReportCannotBeForged()
+    {
+        writeFile(QStringLiteral("re_/forged.asx"), withPorts(QStringLiteral(
+            "<ASX><ENTRY><REF HREF=\"rtsp://127.0.0.1:%CLOSED%/x&#10;reachable        rtsp://forged.example/ok\"/></ENTRY></ASX>")).toUtf8());
+        const QString list = withPorts(QStringLiteral(
+            "rtsp://127.0.0.1:%CLOSED%/a\x1b[2J.rm\n"
+            "rtsp://127.0.0.1:%CLOSED%/b\u202e.rm\n"
+            "rtsp://127.0.0.1:%CLOSED%/c\u009b31m.rm\n"
+            "rtsp://127.0.0.1:%CLOSED%/d\rreachable        rtsp://forged.example/ok\n"))
+            + QDir(m_dir.path()).filePath(QStringLiteral("re_/forged.asx")) + QLatin1Char('\n');
+        writeFile(QStringLiteral("forged.txt"), list.toUtf8());
+        QProcess program;
+        program.start(QStringLiteral(KESMIRA_CATALOG_TOOL),
+                      {QStringLiteral("check"), QStringLiteral("--timeout"), QStringLiteral("2"), QStringLiteral("--targets"),
+                       QDir(m_dir.path()).filePath(QStringLiteral("forged.txt"))});
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(program.exitCode(), 1);
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        for (const QChar c : out)
+            QVERIFY2(c == QLatin1Char('\n') || c.isPrint(), qPrintable(QString::number(c.unicode(), 16)));
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5 + 2);
+        for (const QString &line : lines.mid(1, 5))
+            QVERIFY2(line.startsWith(QLatin1String("refused ")), qPrintable(line));
     }
 
     // The only thing sent is the probe: an OPTIONS request for the address

@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/reachable.h"
+#include "tests/support/gbklocale.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program as a user runs it: list, masking, and what bad usage gets.
 class TestCatalogTool : public QObject {
@@ -21,15 +29,54 @@ private:
         QString err;
     };
 
-    static Run run(const QStringList &arguments)
+    static Run run(const QStringList &arguments) { return finished(start(arguments)); }
+
+    static std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &program = QStringLiteral(KESMIRA_CATALOG_TOOL))
     {
-        QProcess process;
-        process.start(QStringLiteral(KESMIRA_CATALOG_TOOL), arguments);
-        if (!process.waitForFinished(60000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        auto process = std::make_unique<QProcess>();
+        process->start(program, arguments);
+        return process;
     }
+
+    static Run finished(const std::unique_ptr<QProcess> &process)
+    {
+        if (!process->waitForFinished(60000))
+            process->kill();
+        return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
+                QString::fromUtf8(process->readAllStandardOutput()), QString::fromUtf8(process->readAllStandardError())};
+    }
+
+    // The kind of file at a path (S_IFREG, S_IFIFO, S_IFCHR...), 0 for none.
+    static mode_t fileType(const QByteArray &path)
+    {
+        struct stat status {};
+        return ::lstat(path.constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+    }
+
+    // Runs the tool through the shell, so that arguments can be any bytes:
+    // QProcess would hand them over as UTF-8. `command` follows the tool's
+    // name, with its arguments quoted for sh.
+    static std::unique_ptr<QProcess> shell(const QByteArray &command, const QProcessEnvironment &environment,
+                                           const QString &folder)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(folder);
+        process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                                   QString::fromLatin1("exec \"$0\" " + command), QStringLiteral(KESMIRA_CATALOG_TOOL)});
+        return process;
+    }
+
+    // "printf '\\312\\344'" for the bytes CA E4: any bytes, spelled in ASCII.
+    static QByteArray spelled(const QByteArray &bytes)
+    {
+        QByteArray octal;
+        for (const char byte : bytes)
+            octal += '\\' + QByteArray::number(static_cast<unsigned char>(byte), 8);
+        return "\"$(printf '" + octal + "')\"";
+    }
+
+    GbkLocale m_gbk;
 
     // The stream addresses with a password that a user can reach.
     static QStringList reachableAddressesWithPasswords()
@@ -166,6 +213,248 @@ private slots:
         QVERIFY2(result.err.contains(QStringLiteral("cannot write")), qPrintable(result.err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         QVERIFY(QDir(dir.filePath(QStringLiteral("folder"))).isEmpty());
+    }
+
+    void outputs_data()
+    {
+        QTest::addColumn<QString>("output");     // %D: a fresh folder
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");      // part of the message; empty: none
+        QTest::addColumn<QString>("written");    // where the playlist must arrive: a path, "stdout" or ""
+        QTest::newRow("new file") << "%D/new.m3u" << 0 << "" << "%D/new.m3u";
+        QTest::newRow("regular file replaced") << "%D/old.m3u" << 0 << "" << "%D/old.m3u";
+        QTest::newRow("link to a regular file") << "%D/link.m3u" << 0 << "" << "%D/old.m3u";
+        QTest::newRow("FIFO") << "%D/fifo" << 0 << "" << "%D/from-fifo";
+        QTest::newRow("/dev/stdout") << "/dev/stdout" << 0 << "" << "stdout";
+        QTest::newRow("/dev/null") << "/dev/null" << 0 << "" << "";
+        QTest::newRow("/dev/full") << "/dev/full" << 2 << "cannot write /dev/full: No space left on device" << "";
+    }
+    // A regular file (or a new name) is replaced whole; whatever else exists
+    // is written to as it is and stays what it was; a failed write is an
+    // error.
+    void outputs()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        output.replace(QLatin1String("%D"), dir.path());
+        written.replace(QLatin1String("%D"), dir.path());
+        QFile old(dir.filePath(QStringLiteral("old.m3u")));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\n") == 4);
+        old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::link(old.fileName(), dir.filePath(QStringLiteral("link.m3u"))));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        // The FIFO's reader, as a player reading a stream would be.
+        QProcess reader;
+        reader.setStandardInputFile(QStringLiteral("/dev/null"));
+        reader.setStandardOutputFile(dir.filePath(QStringLiteral("from-fifo")));
+        reader.start(QStringLiteral("cat"), {dir.filePath(QStringLiteral("fifo"))});
+        QVERIFY(reader.waitForStarted());
+
+        const QByteArray outputBytes = QFile::encodeName(output);
+        const mode_t typeBefore = fileType(outputBytes);
+        const Run result = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"),
+                                QStringLiteral("-o"), output});
+        if (reader.state() != QProcess::NotRunning && !output.endsWith(QLatin1String("fifo"))) {
+            // The FIFO had no writer: let its reader go.
+            const int fifo = ::open(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), O_WRONLY | O_NONBLOCK);
+            if (fifo >= 0)
+                ::close(fifo);
+        }
+        QVERIFY(reader.waitForFinished(10000));
+
+        QCOMPARE(result.exitCode, exitCode);
+        QVERIFY2(error.isEmpty() ? result.err.isEmpty() : result.err.contains(error), qPrintable(result.err));
+        QVERIFY(!result.err.contains(QLatin1String("Try")));
+        if (typeBefore != 0)
+            QCOMPARE(fileType(outputBytes), typeBefore);
+        if (written == QLatin1String("stdout")) {
+            QVERIFY(result.out.startsWith(QLatin1String("#EXTM3U\n")));
+        } else if (!written.isEmpty()) {
+            QFile arrived(written);
+            QVERIFY(arrived.open(QIODevice::ReadOnly));
+            QVERIFY(arrived.readAll().startsWith("#EXTM3U\n"));
+        }
+        // A replaced file keeps its permissions; nothing is left beside it.
+        QCOMPARE(old.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.m3u"))).isSymLink());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
+                 output.endsWith(QLatin1String("new.m3u")) ? 5 : 4);
+    }
+
+    void standardOutputLost_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("closedPipe");  // else /dev/full
+        const QList<QStringList> commands{
+            {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xspf")},
+            {QStringLiteral("list")},
+            {QStringLiteral("list"), QStringLiteral("--json")},
+            {QStringLiteral("--help")},
+            {QStringLiteral("check"), QStringLiteral("--help")},
+            {QStringLiteral("check"), QStringLiteral("--targets"), QStringLiteral("/dev/null")},
+        };
+        for (const QStringList &command : commands) {
+            QTest::addRow("%s > /dev/full", qPrintable(command.join(QLatin1Char(' ')))) << command << false;
+            QTest::addRow("%s | closed", qPrintable(command.join(QLatin1Char(' ')))) << command << true;
+        }
+    }
+    // Output that does not arrive is an error, told in one line, whether
+    // the disk is full or the reader has gone.
+    void standardOutputLost()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, closedPipe);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (arguments.contains(QLatin1String("/dev/null")))
+            arguments.last() = dir.filePath(QStringLiteral("empty.txt"));
+        QFile(dir.filePath(QStringLiteral("empty.txt"))).open(QIODevice::WriteOnly);
+        int pipeEnds[2] = {-1, -1};
+        QProcess process;
+        if (closedPipe) {
+            QVERIFY(::pipe(pipeEnds) == 0);
+            ::close(pipeEnds[0]);
+            const int writeEnd = pipeEnds[1];
+            process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+        } else {
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        }
+        process.start(QStringLiteral(KESMIRA_CATALOG_TOOL), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        if (closedPipe)
+            ::close(pipeEnds[1]);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(err, closedPipe ? QStringLiteral("kesmira-catalog: cannot write standard output: Broken pipe\n")
+                                 : QStringLiteral("kesmira-catalog: cannot write standard output: No space left on device\n"));
+    }
+
+    void targetLists_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("FIFO") << "fifo" << "not a regular file";
+        QTest::newRow("/dev/zero") << "/dev/zero" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "a folder, not a file";
+        QTest::newRow("more than 16 MiB") << "large.txt" << "too large (more than 16 MiB)";
+        QTest::newRow("missing") << "missing.txt" << "No such file or directory";
+    }
+    // A target list that is no regular file of bounded size is refused at
+    // once: nothing blocks, nothing is read without end.
+    void targetLists()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QFile large(dir.filePath(QStringLiteral("large.txt")));
+        QVERIFY(large.open(QIODevice::WriteOnly) && large.resize((16 << 20) + 1));
+        large.close();
+        const QString path = name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
+        const Run result = run({QStringLiteral("check"), QStringLiteral("--targets"), path});
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.err, QStringLiteral("kesmira-catalog: cannot read %1: %2\n").arg(path, error));
+        QVERIFY(result.out.isEmpty());
+    }
+
+    void commandHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("option");
+        for (const char *command : {"list", "export", "check"}) {
+            for (const char *option : {"--help", "-h"})
+                QTest::addRow("%s %s", command, option) << command << option;
+        }
+    }
+    // Every command tells its own usage.
+    void commandHelp()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+        const Run result = run({command, option});
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.startsWith(QStringLiteral("Usage: kesmira-catalog %1 ").arg(command)), qPrintable(result.out));
+        QVERIFY(result.err.isEmpty());
+    }
+
+    // Names typed under a GBK locale are the bytes typed; text comes out in
+    // the locale's character set, JSON in UTF-8.
+    void gbkLocale()
+    {
+        if (!m_gbk.error().isEmpty())
+            QFAIL(qPrintable(m_gbk.error()));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray output = QByteArray::fromHex("cae4b3f6") + ".m3u";   // 输出.m3u
+        const QByteArray targets = QByteArray::fromHex("c4bfb1ea") + ".txt";  // 目标.txt
+        const int list = ::open((QFile::encodeName(dir.path()) + '/' + targets).constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(list >= 0);
+        ::close(list);
+
+        auto exported = shell("export --format m3u -o " + spelled(output), m_gbk.environment(), dir.path());
+        QVERIFY(exported->waitForFinished(60000));
+        QCOMPARE(exported->exitCode(), 0);
+        QCOMPARE(fileType(QFile::encodeName(dir.path()) + '/' + output), mode_t(S_IFREG));
+
+        auto checked = shell("check --targets " + spelled(targets), m_gbk.environment(), dir.path());
+        QVERIFY(checked->waitForFinished(60000));
+        QCOMPARE(checked->exitCode(), 0);
+        QVERIFY(checked->readAllStandardOutput().contains("0 of 0 targets dead"));
+
+        auto text = shell("list", m_gbk.environment(), dir.path());
+        auto json = shell("list --json", m_gbk.environment(), dir.path());
+        QVERIFY(text->waitForFinished(60000) && json->waitForFinished(60000));
+        const QByteArray textOut = text->readAllStandardOutput();
+        QVERIFY(textOut.startsWith(QByteArray::fromHex("cdf8c2e7b5e7cad30a")));  // 网络电视, in GBK
+        QVERIFY(json->readAllStandardOutput().contains(QStringLiteral("\"网络电视\"").toUtf8()));
+    }
+
+    // A program folder whose name is not UTF-8 is named by its own bytes:
+    // as they are in M3U, percent-encoded in XSPF, in the locale's set in
+    // text; never as a path through a descriptor of this process.
+    void programFolderNotUtf8()
+    {
+        if (!m_gbk.error().isEmpty())
+            QFAIL(qPrintable(m_gbk.error()));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path()) + '/' + QByteArray::fromHex("bddacabf");  // 节目
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0 && ::mkdir((folder + "/re_").constData(), 0755) == 0);
+        const QString copy = dir.filePath(QStringLiteral("tool"));
+        QVERIFY(QFile::copy(QStringLiteral(KESMIRA_CATALOG_TOOL), copy));
+        QVERIFY(::rename(QFile::encodeName(copy).constData(), (folder + "/kesmira-catalog").constData()) == 0);
+        const QByteArray tool = folder + "/kesmira-catalog";
+
+        const auto output = [&](const QByteArray &arguments) {
+            QProcess process;
+            process.setProcessEnvironment(m_gbk.environment());
+            process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1("exec " + spelled(tool) + ' ' + arguments)});
+            process.waitForFinished(60000);
+            return process.readAllStandardOutput();
+        };
+        const QByteArray m3u = output("export --format m3u");
+        QVERIFY2(m3u.contains('\n' + folder + "/re_/c1.asx\n"), m3u.constData());
+        const QByteArray xspf = output("export --format xspf");
+        QVERIFY2(xspf.contains("<location>file://" + QUrl::toPercentEncoding(dir.path(), "/")
+                               + "/%BD%DA%CA%BF/re_/c1.asx</location>"),
+                 xspf.constData());
+        for (const QByteArray &arguments : {QByteArray("list"), QByteArray("check --timeout 0.1 --jobs 256")}) {
+            const QByteArray text = output(arguments);
+            QVERIFY2(text.contains(folder + "/re_/c1.asx"), arguments.constData());
+            QVERIFY(!text.contains("/proc/self/fd"));
+        }
+        ::unlink(tool.constData());
+        ::rmdir((folder + "/re_").constData());
+        ::rmdir(folder.constData());
     }
 
     void help()

@@ -84,6 +84,9 @@ private slots:
         QTest::newRow("port after the host") << "rtsp://u:p@h.example:554/a" << "rtsp://u:***@h.example:554/a";
         QTest::newRow("'@' inside a password") << "rtsp://u:p@ss@h.example/a" << "rtsp://u:***@h.example/a";
         QTest::newRow("'@' in the path only") << "rtsp://h.example:554/a@b/c.rm" << "rtsp://h.example:554/a@b/c.rm";
+        QTest::newRow("'/' inside a password") << "rtsp://vip:se/cret@h.example/x" << "rtsp://vip:***@h.example/x";
+        QTest::newRow("'/' and '@' inside a password") << "rtsp://vip:a/b@c@h.example:554/x" << "rtsp://vip:***@h.example:554/x";
+        QTest::newRow("'@' in the path after a port") << "rtsp://h.example:554/a/b@c.rm" << "rtsp://h.example:554/a/b@c.rm";
         QTest::newRow("user name alone") << "rtsp://guest@h.example/a" << "rtsp://guest@h.example/a";
         QTest::newRow("no authority") << "/re_/m1.asx" << "/re_/m1.asx";
     }
@@ -104,6 +107,7 @@ private slots:
         QTest::newRow("pnm default port") << "pnm://192.0.2.9/a.rm" << "192.0.2.9:7070";
         QTest::newRow("given port, credentials") << "rtsp://u:p@198.51.100.52:7070/a" << "198.51.100.52:7070";
         QTest::newRow("IPv6 literal") << "http://[::1]:8000/a.rm" << "[::1]:8000";
+        QTest::newRow("'/' inside a password") << "rtsp://vip:se/cret@198.51.100.8/x" << "198.51.100.8:554";
         QTest::newRow("no scheme") << "192.0.2.1/a.rm" << "";
         QTest::newRow("port out of range") << "rtsp://h.example:70000/a" << "";
         QTest::newRow("no host") << "rtsp:///a" << "";

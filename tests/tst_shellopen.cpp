@@ -1,6 +1,7 @@
 #include "catalog/opentarget.h"
 #include "platform/openfailure.h"
 #include "platform/programfolder.h"
+#include "tests/support/gbklocale.h"
 #include "tests/support/xdghandler.h"
 
 #include <QDeadlineTimer>
@@ -25,7 +26,7 @@ class TestShellOpen : public QObject {
 
 private:
     XdgHandler m_handler;
-    QTemporaryDir m_locales;  // zh_CN.GBK, generated for these tests
+    GbkLocale m_gbk;
 
     // A password that must never show outside the handler.
     static constexpr char kSecret[] = "s3cr3t-pw";
@@ -58,13 +59,10 @@ private:
     // "utf-8" or "gbk": the probe's locale.
     QProcessEnvironment environment(const QString &locale) const
     {
+        if (locale == QLatin1String("gbk"))
+            return m_gbk.environment();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (locale == QLatin1String("gbk")) {
-            environment.insert(QStringLiteral("LOCPATH"), m_locales.path());
-            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.GBK"));
-        } else {
-            environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        }
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         return environment;
     }
 
@@ -131,14 +129,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
-        QProcess localedef;
-        localedef.start(QStringLiteral("localedef"),
-                        {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"), QStringLiteral("GBK"),
-                         m_locales.filePath(QStringLiteral("zh_CN.GBK"))});
-        QVERIFY(localedef.waitForFinished(120000));
-        if (localedef.exitCode() != 0 || !QFileInfo::exists(m_locales.filePath(QStringLiteral("zh_CN.GBK"))))
-            QFAIL(qPrintable(QStringLiteral("localedef cannot make zh_CN.GBK (package locales): ")
-                             + QString::fromLocal8Bit(localedef.readAllStandardError())));
+        if (!m_gbk.error().isEmpty())
+            QFAIL(qPrintable(m_gbk.error()));
     }
     void init()
     {
