@@ -24,9 +24,9 @@ _kesmira_catalog()
     esac
 
     case $command in
-        list) COMPREPLY=($(compgen -W '--json --show-passwords' -- "$cur")) ;;
-        export) COMPREPLY=($(compgen -W '--format -o --output --show-passwords' -- "$cur")) ;;
-        check) COMPREPLY=($(compgen -W '--timeout --jobs --json --targets' -- "$cur")) ;;
+        list) COMPREPLY=($(compgen -W '--json --show-passwords --help' -- "$cur")) ;;
+        export) COMPREPLY=($(compgen -W '--format -o --output --show-passwords --help' -- "$cur")) ;;
+        check) COMPREPLY=($(compgen -W '--timeout --jobs --json --targets --help' -- "$cur")) ;;
     esac
 }
 complete -F _kesmira_catalog kesmira-catalog
