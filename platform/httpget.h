@@ -3,6 +3,7 @@
 #include "platform/internettransfer.h"
 
 #include <QString>
+#include <QtPlugin>
 
 namespace platform {
 
@@ -21,8 +22,16 @@ public:
     virtual void cancel() = 0;
 };
 
+// What the module's one object offers: new transfers, owned by the caller.
+// The module is a Qt plugin, so Qt refuses one built for another Qt version
+// or against another version of this interface before any of it runs.
+class HttpGetFactory {
+public:
+    virtual ~HttpGetFactory() = default;
+    virtual HttpGet *newHttpGet() = 0;
+};
+
 }  // namespace platform
 
-// The module's one entry point, kesmira_new_http_get: a new HttpGet, owned
-// by the caller.
-using NewHttpGetFunction = platform::HttpGet *(*)();
+#define KESMIRA_HTTP_GET_FACTORY_IID "example.kesmira.HttpGetFactory/1"
+Q_DECLARE_INTERFACE(platform::HttpGetFactory, KESMIRA_HTTP_GET_FACTORY_IID)

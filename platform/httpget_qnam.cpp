@@ -174,9 +174,17 @@ private:
 
 }  // namespace
 
+// The module's one object, which Qt's plugin loader makes.
+class QnamHttpGetFactory : public QObject, public HttpGetFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID KESMIRA_HTTP_GET_FACTORY_IID)
+    Q_INTERFACES(platform::HttpGetFactory)
+
+public:
+    HttpGet *newHttpGet() override { return new QnamHttpGet; }
+};
+
 }  // namespace platform
 
-extern "C" Q_DECL_EXPORT platform::HttpGet *kesmira_new_http_get()
-{
-    return new platform::QnamHttpGet;
-}
+#include "httpget_qnam.moc"
+

@@ -28,6 +28,7 @@ public:
         TooLarge,           // more than kMaxBodyBytes, announced or sent
         ConflictingLength,  // Content-Length headers that disagree
         RedirectLoop,       // redirected again and again
+        ModuleUnusable,     // the HTTP module is missing, damaged or foreign
     };
 
     struct Result {
@@ -35,6 +36,7 @@ public:
         int httpStatus = 0;
         QByteArray contentType;
         QByteArray body;  // only for Outcome::Ok
+        QString moduleProblem;  // for ModuleUnusable: the module's path and why
     };
 
     using Finished = std::function<void(const Result &)>;
@@ -48,6 +50,11 @@ public:
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
 
     void setDeadlineMs(int milliseconds) { m_deadlineMs = milliseconds; }
+
+    // The module that does the transfers: modules/kesmira-http.so in the
+    // executable's own folder and nowhere else, loaded by this path alone.
+    static QString httpModulePath();
+    static void setHttpModulePathForTesting(const QString &path);
 
     // Starts fetching the URL, ending any transfer still running. `finished`
     // is called once, when the transfer has ended, unless it is cancelled.

@@ -16,6 +16,10 @@ QString programFolder();
 // to another program.
 QByteArray programFolderOnDisk();
 
+// The executable's own folder, spelled as programFolder() spells it, even
+// where tests stand the program in another: the program's modules lie there.
+QString executableFolder();
+
 // Lets tests stand the program in another folder (such as the root "/").
 // An empty string returns to the executable's own folder.
 void setProgramFolderForTesting(const QString &folder);

@@ -67,7 +67,12 @@ QString programFolder()
 {
     if (!testFolder().isEmpty())
         return testFolder();
-    const QByteArray folder = programFolderOnDisk();
+    return executableFolder();
+}
+
+QString executableFolder()
+{
+    const QByteArray folder = folderOf(executablePath());
     const QString name = QFile::decodeName(folder);
     if (QFile::encodeName(name) == folder)
         return name;

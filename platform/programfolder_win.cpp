@@ -18,6 +18,11 @@ QString programFolder()
 {
     if (!testFolder().isEmpty())
         return testFolder();
+    return executableFolder();
+}
+
+QString executableFolder()
+{
     return QCoreApplication::applicationDirPath();
 }
 

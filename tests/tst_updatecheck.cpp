@@ -15,13 +15,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLibraryInfo>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QTcpServer>
@@ -578,45 +580,55 @@ private slots:
         // The old file is above the size at which it used to be reset to the
         // reference copy before the write.
         QTest::newRow("disk full") << answer(QByteArray("V2.48\r\n").repeated(300)) << QString() << 1000
-                                   << QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。");
+                                   << QStringLiteral("无法写入 %F/Update01.txt：只写进了一部分（磁盘已满？），无法检查更新。");
     }
 
     void updateFileFolder_data()
     {
         QTest::addColumn<bool>("programFolderWritable");
-        QTest::addColumn<bool>("dataFolderUsable");
+        QTest::addColumn<QString>("dataFolder");  // usable, under a file, own copy a folder, own copy unreadable, no home
         QTest::addColumn<QByteArray>("userCopyBefore");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("programCopyAfter");
         QTest::addColumn<QByteArray>("userCopyAfter");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message");  // %F: the program folder, %U: the user's own folder
         // "shipped" and "fetched" stand for those bytes; read() gives
         // "<missing>" for a file that is not there.
         const QString newer = QStringLiteral("检查到最新版本！");
         const QString notFound = QStringLiteral("更新服务器返回错误（HTTP 404），未能取得更新文件。");
         QTest::newRow("writable program folder")
-            << true << true << QByteArray("<missing>") << 200 << QByteArray("fetched") << QByteArray("<missing>") << newer;
+            << true << "usable" << QByteArray("<missing>") << 200 << QByteArray("fetched") << QByteArray("<missing>") << newer;
         QTest::newRow("read-only, first check")
-            << false << true << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("fetched") << newer;
+            << false << "usable" << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("fetched") << newer;
         QTest::newRow("read-only, first check fails")
-            << false << true << QByteArray("<missing>") << 404 << QByteArray("shipped") << QByteArray("shipped") << notFound;
+            << false << "usable" << QByteArray("<missing>") << 404 << QByteArray("shipped") << QByteArray("shipped") << notFound;
         QTest::newRow("read-only, own copy kept")
-            << false << true << QByteArray("own copy") << 404 << QByteArray("shipped") << QByteArray("own copy") << notFound;
+            << false << "usable" << QByteArray("own copy") << 404 << QByteArray("shipped") << QByteArray("own copy") << notFound;
         QTest::newRow("read-only, own copy replaced")
-            << false << true << QByteArray("own copy") << 200 << QByteArray("shipped") << QByteArray("fetched") << newer;
-        QTest::newRow("read-only, no data folder")
-            << false << false << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("<missing>")
-            << QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。");
+            << false << "usable" << QByteArray("own copy") << 200 << QByteArray("shipped") << QByteArray("fetched") << newer;
+        QTest::newRow("read-only, data folder under a file")
+            << false << "under a file" << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("<missing>")
+            << QStringLiteral("无法写入 %U/Update01.txt：%F/not-a-folder 不是文件夹，无法检查更新。");
+        QTest::newRow("read-only, own copy a folder")
+            << false << "own copy a folder" << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("<missing>")
+            << QStringLiteral("无法写入 %U/Update01.txt：那里是一个文件夹，无法检查更新。");
+        QTest::newRow("read-only, own copy unreadable")
+            << false << "own copy unreadable" << QByteArray("own copy") << 200 << QByteArray("shipped") << QByteArray("own copy")
+            << QStringLiteral("无法写入 %U/Update01.txt：");
+        QTest::newRow("read-only, no home folder")
+            << false << "no home" << QByteArray("<missing>") << 200 << QByteArray("shipped") << QByteArray("<missing>")
+            << QStringLiteral("程序文件夹不可写，而你没有主文件夹（HOME 未设置），找不到保存 Update01.txt 的地方，无法检查更新。");
     }
 
     // A program folder the user cannot write (a system-wide install) keeps
     // the shipped files; the user's own Update01.txt takes the fetch, the
     // reference copy is still read from the program folder (the answer
-    // compares against it), and a writable folder works as before.
+    // compares against it), and a writable folder works as before. Where
+    // the user's copy cannot be written, the box names it and says why.
     void updateFileFolder()
     {
         QFETCH(bool, programFolderWritable);
-        QFETCH(bool, dataFolderUsable);
+        QFETCH(QString, dataFolder);
         QFETCH(QByteArray, userCopyBefore);
         QFETCH(int, status);
         QFETCH(QByteArray, programCopyAfter);
@@ -626,41 +638,57 @@ private slots:
         QTemporaryDir dataHome;
         QVERIFY(dataHome.isValid());
         // Under a plain file no folder can be made, not even by root.
-        if (!dataFolderUsable)
+        const bool underFile = dataFolder == QLatin1String("under a file");
+        if (underFile)
             write(QStringLiteral("not-a-folder"), "x");
-        const QString dataHomePath = dataFolderUsable ? dataHome.path()
-                                                      : m_folder->filePath(QStringLiteral("not-a-folder/share"));
+        const QString dataHomePath = underFile ? m_folder->filePath(QStringLiteral("not-a-folder/share")) : dataHome.path();
         const QString userFolder = dataHomePath + QLatin1Char('/') + QCoreApplication::applicationName();
         const QByteArray xdgDataHomeBefore = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHomePath));
+        const QByteArray homeBefore = qgetenv("HOME");
+        if (dataFolder == QLatin1String("no home")) {
+            qunsetenv("XDG_DATA_HOME");
+            qunsetenv("HOME");
+        } else {
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHomePath));
+        }
         if (userCopyBefore != "<missing>") {
             QVERIFY(QDir().mkpath(userFolder));
             QFile own(userFolder + QStringLiteral("/Update01.txt"));
             QVERIFY(own.open(QIODevice::WriteOnly));
             own.write(userCopyBefore);
+            if (dataFolder == QLatin1String("own copy unreadable"))
+                QVERIFY(own.setPermissions({}));
         }
+        if (dataFolder == QLatin1String("own copy a folder"))
+            QVERIFY(QDir().mkpath(userFolder + QStringLiteral("/Update01.txt/keep")));
+        message.replace(QLatin1String("%U"), userFolder).replace(QLatin1String("%F"), m_folder->path());
         const QByteArray shipped = read(QStringLiteral("Update01.txt"));
         const QByteArray fetched = reference() + "more\r\n";
         plan(answer(fetched, status));
 
         // Root may write anywhere, so as root the check acts as nobody, who
-        // owns the data folder but not the program folder.
+        // owns the data folder but not the program folder; really, since
+        // access checks ask for the real user, and for a while, since root
+        // is kept as the saved one.
         const bool asRoot = ::geteuid() == 0;
         if (!programFolderWritable) {
             QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0555) == 0);
             if (asRoot) {
                 for (const QString &path : {dataHome.path(), userFolder, userFolder + QStringLiteral("/Update01.txt")})
                     QVERIFY(!QFileInfo::exists(path) || ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-                QVERIFY(::seteuid(65534) == 0);
+                QVERIFY(::setresuid(65534, 65534, 0) == 0);
             }
         }
         auto restore = qScopeGuard([&] {
             if (asRoot && !programFolderWritable)
-                QVERIFY(::seteuid(0) == 0);
+                QVERIFY(::setresuid(0, 0, 0) == 0);
             QVERIFY(::chmod(QFile::encodeName(m_folder->path()).constData(), 0700) == 0);
-            qputenv("XDG_DATA_HOME", xdgDataHomeBefore);
-            if (xdgDataHomeBefore.isNull())
-                qunsetenv("XDG_DATA_HOME");
+            for (const auto &[name, value] : {std::pair{"XDG_DATA_HOME", xdgDataHomeBefore}, std::pair{"HOME", homeBefore}}) {
+                if (value.isNull())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+            }
         });
         check();
 
@@ -668,16 +696,18 @@ private slots:
             return bytes == "shipped" ? shipped : bytes == "fetched" ? fetched : bytes;
         };
         QFile userCopy(userFolder + QStringLiteral("/Update01.txt"));
+        if (dataFolder == QLatin1String("own copy unreadable"))
+            QVERIFY(userCopy.setPermissions(QFile::ReadOwner));
         QCOMPARE(userCopy.open(QIODevice::ReadOnly) ? userCopy.readAll() : QByteArray("<missing>"),
                  expected(userCopyAfter));
         QCOMPARE(read(QStringLiteral("Update01.txt")), expected(programCopyAfter));
         QCOMPARE(reference(), shipped);
         QVERIFY(!QFileInfo::exists(userFolder + QStringLiteral("/BkUpdate01.txt")));
         QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, message);
+        QVERIFY2(m_boxes[0].text.startsWith(message), qPrintable(m_boxes[0].text));
+        QVERIFY(m_boxes[0].text.endsWith(QStringLiteral("，无法检查更新。")) || !m_boxes[0].text.startsWith(QStringLiteral("无法")));
         // No probe file is left behind in the program folder.
-        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
-                 dataFolderUsable ? 2 : 3);
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), underFile ? 3 : 2);
     }
 
     // A failed check leaves Update01.txt byte for byte as it was, says what
@@ -714,7 +744,7 @@ private slots:
         QCOMPARE(read(QStringLiteral("Update01.txt")), before);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("检查更新"));
-        QCOMPARE(m_boxes[0].text, message);
+        QCOMPARE(m_boxes[0].text, message.replace(QLatin1String("%F"), m_folder->path()));
         QVERIFY(control<QPushButton>("Command1")->isEnabled());
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(text1().isEmpty());
@@ -755,8 +785,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("reference missing") << "reference missing"
             << QStringLiteral("程序文件夹中缺少参考文件 BkUpdate01.txt，无法检查更新。");
-        QTest::newRow("update file not writable") << "not writable"
-            << QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。");
+        QTest::newRow("update file a folder") << "not writable"
+            << QStringLiteral("无法写入 %F/Update01.txt：那里是一个文件夹，无法检查更新。");
     }
     void folderFaults()
     {
@@ -773,9 +803,57 @@ private slots:
         check();
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("检查更新"));
-        QCOMPARE(m_boxes[0].text, message);
+        QCOMPARE(m_boxes[0].text, message.replace(QLatin1String("%F"), m_folder->path()));
         QVERIFY(!control<QPushButton>("Command2")->isEnabled());
         QVERIFY(control<QPushButton>("Command1")->isEnabled());
+    }
+
+    void httpModuleProblems_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("reason");  // how the box ends the module's problem
+        QTest::newRow("missing") << "missing" << ": no such file";
+        QTest::newRow("damaged") << "damaged" << "";
+        QTest::newRow("a plugin of another kind") << "foreign" << ": not the HTTP module of this program";
+        QTest::newRow("only where Qt looks for plugins") << "plugin path" << ": no such file";
+    }
+    // The HTTP module is loaded from the program's own folder alone, as a
+    // Qt plugin of this program's interface; anything else is refused and
+    // the box names the module, what is wrong and how to mend it.
+    void httpModuleProblems()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, reason);
+        const QString realModule = platform::InternetTransfer::httpModulePath();
+        const QString path = m_folder->filePath(QStringLiteral("modules/kesmira-http.so"));
+        QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("modules")));
+        const QByteArray qtPluginPathBefore = qgetenv("QT_PLUGIN_PATH");
+        auto restore = qScopeGuard([&] {
+            platform::InternetTransfer::setHttpModulePathForTesting({});
+            qputenv("QT_PLUGIN_PATH", qtPluginPathBefore);
+        });
+        if (module == QLatin1String("damaged")) {
+            write(QStringLiteral("modules/kesmira-http.so"), QByteArray("\x7f" "ELF", 4) + QByteArray(4096, '\x01'));
+        } else if (module == QLatin1String("foreign")) {
+            QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqgif.so"), path));
+        } else if (module == QLatin1String("plugin path")) {
+            // A working module, but where Qt would search and we do not.
+            QVERIFY(QFile::copy(realModule, path));
+            qputenv("QT_PLUGIN_PATH", QFile::encodeName(m_folder->path()));
+        }
+        const QString loaded = module == QLatin1String("plugin path") ? m_folder->filePath(QStringLiteral("nowhere/kesmira-http.so")) : path;
+        platform::InternetTransfer::setHttpModulePathForTesting(loaded);
+
+        plan(answer(reference() + "more"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load the HTTP module ")));
+        check();
+        QCOMPARE(m_boxes.size(), 1);
+        const QString text = m_boxes[0].text;
+        const QString start = QStringLiteral("检查更新所需的模块无法载入（%1: ").arg(loaded);
+        QVERIFY2(text.startsWith(start), qPrintable(text));
+        QVERIFY2(text.endsWith(reason + QStringLiteral("）。重新安装 Kesmira 即可修复。")), qPrintable(text));
+        QVERIFY(text.size() > start.size() + 12);
+        QVERIFY(!control<QPushButton>("Command2")->isEnabled());
     }
 
     void closeAtAnyMoment_data()

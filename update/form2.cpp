@@ -49,6 +49,8 @@ QString describe(const platform::InternetTransfer::Result &result)
         return QStringLiteral("更新服务器给出的文件长度前后矛盾，未能取得更新文件。");
     case Outcome::RedirectLoop:
         return QStringLiteral("更新服务器的地址被反复转向，未能取得更新文件。");
+    case Outcome::ModuleUnusable:
+        return QStringLiteral("检查更新所需的模块无法载入（%1）。重新安装 Kesmira 即可修复。").arg(result.moduleProblem);
     case Outcome::ConnectionFailed:
     case Outcome::Ok:
         break;
@@ -165,7 +167,12 @@ void Form2::checkForUpdate()
     }
     // Resolved before the fetch, so a user's first check seeds their copy
     // even when the server does not answer.
-    m_updateFolder = update::updateFileFolder(platform::programFolder());
+    const update::UpdateFileFolder folder = update::updateFileFolder(platform::programFolder());
+    if (!folder.problem.isEmpty()) {
+        endCheck(folder.problem + QStringLiteral("，无法检查更新。"));
+        return;
+    }
+    m_updateFolder = folder.path;
     Dw_Url = updateUrl();
     Inet1->openUrl(Dw_Url, [this](const platform::InternetTransfer::Result &result) { fetched(result); });
 }
@@ -188,8 +195,8 @@ void Form2::fetched(const platform::InternetTransfer::Result &result)
     // The fetched bytes replace the file whole, in one step: it holds either
     // what it held before or exactly the fetch.
     const QString updateFile = update::updateFilePath(m_updateFolder);
-    if (!update::writeUpdateFile(m_updateFolder, Dw_Data)) {
-        endCheck(QStringLiteral("无法写入程序文件夹中的 Update01.txt（文件夹不可写？），无法检查更新。"));
+    if (const QString problem = update::writeUpdateFile(m_updateFolder, Dw_Data); !problem.isEmpty()) {
+        endCheck(problem + QStringLiteral("，无法检查更新。"));
         return;
     }
 

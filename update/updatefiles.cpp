@@ -42,18 +42,21 @@ bool canMakeFileIn(const QString &folder)
 
 }  // namespace
 
-QString updateFileFolder(const QString &programFolder)
+UpdateFileFolder updateFileFolder(const QString &programFolder)
 {
     if (canMakeFileIn(programFolder))
-        return programFolder;
+        return {programFolder, {}};
+    // Without a home folder Qt names one below the root, which is nobody's.
     const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (userFolder.isEmpty() || QDir(QDir::homePath()).isRoot())
+        return {{}, QStringLiteral("程序文件夹不可写，而你没有主文件夹（HOME 未设置），找不到保存 Update01.txt 的地方")};
     QDir().mkpath(userFolder);
     if (!QFileInfo::exists(updateFilePath(userFolder))) {
         QFile shipped(updateFilePath(programFolder));
         if (shipped.open(QIODevice::ReadOnly))
             writeUpdateFile(userFolder, shipped.readAll());
     }
-    return userFolder;
+    return {userFolder, {}};
 }
 
 qint64 fileSize(const QString &path)
@@ -62,18 +65,36 @@ qint64 fileSize(const QString &path)
     return info.isFile() ? info.size() : 0;
 }
 
-bool writeUpdateFile(const QString &folder, const QByteArray &bytes)
+QString writeUpdateFile(const QString &folder, const QByteArray &bytes)
 {
-    QSaveFile file(updateFilePath(folder));
+    const QString path = updateFilePath(folder);
+    const QFileInfo existing(path);
+    if (existing.isDir())
+        return QStringLiteral("无法写入 %1：那里是一个文件夹").arg(path);
+    QSaveFile file(path);
     // Unbuffered: a write cut short (a full disk) shows in the count, where a
     // buffered one would be flushed short at commit and still renamed.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // A file standing where a folder of the path should be.
+        for (QFileInfo above(existing.absolutePath()); !above.isRoot(); above.setFile(above.absolutePath())) {
+            if (above.exists()) {
+                if (!above.isDir())
+                    return QStringLiteral("无法写入 %1：%2 不是文件夹").arg(path, above.filePath());
+                break;
+            }
+        }
+        return QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
     }
-    return file.commit();
+    if (file.write(bytes) != bytes.size()) {
+        // A write cut short sets no error of its own.
+        const QString reason = file.error() == QFileDevice::NoError ? QStringLiteral("只写进了一部分（磁盘已满？）")
+                                                                    : file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("无法写入 %1：%2").arg(path, reason);
+    }
+    if (!file.commit())
+        return QStringLiteral("无法写入 %1：%2").arg(path, file.errorString());
+    return {};
 }
 
 QStringList readGbkLines(const QByteArray &bytes)

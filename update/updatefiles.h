@@ -20,20 +20,27 @@ QString AddBackSlash(const QString &TPathName);
 QString updateFilePath(const QString &folder);
 QString referenceFilePath(const QString &folder);
 
+struct UpdateFileFolder {
+    QString path;
+    QString problem;  // why there is no folder to keep the file in, for the user
+};
+
 // The folder that keeps Update01.txt: the program folder wherever a file can
 // be made in it (a build tree, an install for one user). A system-wide
 // install's folder belongs to root, so each user then keeps the file in their
 // own data folder (QStandardPaths::AppDataLocation), seeded with the program
 // folder's copy the first time. Made if missing; a folder that cannot be
-// made is still returned, and writing there fails as in any unwritable one.
-QString updateFileFolder(const QString &programFolder);
+// made is still returned, and writing there fails, naming the path. A user
+// without a home folder (HOME unset) has no data folder: that is the problem.
+UpdateFileFolder updateFileFolder(const QString &programFolder);
 
 // Size in bytes; a missing file counts as 0.
 qint64 fileSize(const QString &path);
 
 // Replaces the update file with exactly these bytes in one step: written
 // beside it, then renamed over it, so a failure leaves the old file whole.
-bool writeUpdateFile(const QString &folder, const QByteArray &bytes);
+// Returns an empty string, or for the user what could not be written and why.
+QString writeUpdateFile(const QString &folder, const QByteArray &bytes);
 
 // What a server's answer is, judged before anything is written.
 enum class FetchedFile {
