@@ -265,6 +265,19 @@ BENCHMARK_CAPTURE(SearchKeystroke, pinyin, "jingwumen 20")->Unit(benchmark::kMic
 BENCHMARK_CAPTURE(SearchKeystroke, initials, "zydst")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SearchKeystroke, chinese, "精武门 20")->Unit(benchmark::kMicrosecond);
 
+// One keystroke at the end of a pasted query of 3,000 words.
+void SearchPastedQuery(benchmark::State &state)
+{
+    const search::SearchIndex index(catalog::Catalog::builtIn());
+    QStringList words;
+    for (int i = 0; i < 3000; ++i)
+        words << QStringLiteral("jingwu%1").arg(i);
+    const QString query = words.join(QLatin1Char(' '));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.find(query));
+}
+BENCHMARK(SearchPastedQuery)->Unit(benchmark::kMicrosecond);
+
 // -- Opening a target: the call returning, and the handler starting ----------
 //
 // Through each path: GIO in process (a UTF-8 locale, as the benchmark runs)

@@ -70,15 +70,22 @@ bool isPinyinWord(const QString &word)
     });
 }
 
+// Each key typed searches anew, so the work per search is bounded: a query
+// pasted from somewhere can hold thousands of words.
+constexpr qsizetype kMaxQueryCharacters = 16384;
+
 QStringList wordsOf(const QString &query)
 {
     QStringList words;
     // Folding first turns the ideographic space into a blank.
-    for (const QString &word : query.normalized(QString::NormalizationForm_KC)
+    for (const QString &word : query.left(kMaxQueryCharacters)
+                                   .normalized(QString::NormalizationForm_KC)
                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString folded = SearchIndex::folded(word);
-        if (!folded.isEmpty())
+        if (!folded.isEmpty() && !words.contains(folded))
             words.append(folded);
+        if (words.size() == SearchIndex::maximumWords)
+            break;
     }
     return words;
 }

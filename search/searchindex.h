@@ -22,6 +22,9 @@ public:
     explicit SearchIndex(const catalog::Catalog &catalog);
 
     static constexpr int maximumResults = 30;
+    // Words of a query that take part; later ones, and a word given again,
+    // change nothing.
+    static constexpr int maximumWords = 24;
 
     // The targets matching every blank-separated word of the query, best
     // first: a word equal to a caption, then at a caption's start, then

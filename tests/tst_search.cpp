@@ -197,6 +197,22 @@ private slots:
         QCOMPARE(foundNames(query).mid(0, best.size()), best);
     }
 
+    // A pasted query of thousands of words costs no more than its first
+    // words: those take part, a word given again counts once, and what
+    // follows changes nothing.
+    void firstWordsOnly()
+    {
+        QStringList matching{"华", "语", "影", "视", "华语", "语影", "影视", "华语影", "语影视", "华语影视", "功", "夫",
+                             "功夫", "地", "址", "一", "地址", "址一", "地址一", "g", "go", "gon", "gong", "gongfu"};
+        QCOMPARE(matching.size(), search::SearchIndex::maximumWords);
+        QStringList unmatched;
+        for (int i = 0; i < 3000; ++i)
+            unmatched << QStringLiteral("无此词%1").arg(i);
+        const QString repeated = (matching.first() + QLatin1Char(' ')).repeated(1000);
+        QVERIFY(foundNames(repeated + (matching + unmatched).join(QLatin1Char(' '))).contains(QStringLiteral("movi122a")));
+        QVERIFY(foundNames((matching.mid(0, 23) + unmatched).join(QLatin1Char(' '))).isEmpty());
+    }
+
     // A broad query stops at the thirty best.
     void atMostThirty()
     {
