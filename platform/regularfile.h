@@ -19,6 +19,9 @@ struct FileContent {
 // nothing can block or feed the reader without end.
 FileContent readRegularFile(const QByteArray &path, qint64 maxBytes);
 
+// How a file over the limit is told: "too large (more than 16 MiB)".
+QString tooLargeReason(qint64 maxBytes);
+
 // Writes `content` to `path` and returns an empty string, or why it failed.
 // A regular file (or a new name) is replaced whole: written beside it and
 // renamed over it, so a failure leaves the old file as it was. Anything else

@@ -18,13 +18,6 @@
 namespace platform {
 namespace {
 
-QString tooLarge(qint64 maxBytes)
-{
-    if (maxBytes % (1 << 20) == 0)
-        return QStringLiteral("too large (more than %1 MiB)").arg(maxBytes >> 20);
-    return QStringLiteral("too large (more than %1 bytes)").arg(maxBytes);
-}
-
 QString lastError()
 {
     return fromLocaleCharset(std::strerror(errno));
@@ -125,7 +118,7 @@ FileContent readRegularFile(const QByteArray &path, qint64 maxBytes)
         result.error = S_ISDIR(status.st_mode) ? QStringLiteral("a folder, not a file")
                                                 : QStringLiteral("not a regular file");
     } else if (status.st_size > maxBytes) {
-        result.error = tooLarge(maxBytes);
+        result.error = tooLargeReason(maxBytes);
     } else {
         QFile file;
         // One byte more than allowed tells a file that grew while read.
@@ -136,7 +129,7 @@ FileContent readRegularFile(const QByteArray &path, qint64 maxBytes)
         if (file.error() != QFile::NoError)
             result.error = file.errorString();
         else if (result.bytes.size() > maxBytes)
-            result.error = tooLarge(maxBytes);
+            result.error = tooLargeReason(maxBytes);
     }
     ::close(descriptor);
     if (!result.ok())

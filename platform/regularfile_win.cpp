@@ -9,17 +9,6 @@
 #include <QSaveFile>
 
 namespace platform {
-namespace {
-
-QString tooLarge(qint64 maxBytes)
-{
-    if (maxBytes % (1 << 20) == 0)
-        return QStringLiteral("too large (more than %1 MiB)").arg(maxBytes >> 20);
-    return QStringLiteral("too large (more than %1 bytes)").arg(maxBytes);
-}
-
-}  // namespace
-
 
 FileContent readRegularFile(const QByteArray &path, qint64 maxBytes)
 {
@@ -36,7 +25,7 @@ FileContent readRegularFile(const QByteArray &path, qint64 maxBytes)
     if (file.error() != QFile::NoError)
         return {{}, file.errorString()};
     if (result.bytes.size() > maxBytes)
-        return {{}, tooLarge(maxBytes)};
+        return {{}, tooLargeReason(maxBytes)};
     return result;
 }
 

@@ -315,6 +315,21 @@ private slots:
         QCOMPARE(m_rtsp.requests.size(), 1);
     }
 
+    // A target list: one target a line, in the order first given, each once
+    // however often it comes; a path is the line's bytes.
+    void targetList()
+    {
+        const QByteArray gbkPath = "/tmp/" + QByteArray::fromHex("bddacabf") + "/re_/c1.asx";
+        const auto targets = catalogtool::targetsFromList("# comment\r\n\nrtsp://h.example/b.rm\r\n  " + gbkPath
+                                                          + "\nrtsp://h.example/a.rm\nrtsp://h.example/b.rm\n" + gbkPath + '\n');
+        QCOMPARE(targets.size(), size_t(3));
+        QCOMPARE(targets[0].address, QStringLiteral("rtsp://h.example/b.rm"));
+        QVERIFY(!targets[0].playlist());
+        QCOMPARE(targets[1].file, gbkPath);
+        QVERIFY(targets[1].playlist());
+        QCOMPARE(targets[2].address, QStringLiteral("rtsp://h.example/a.rm"));
+    }
+
     // No more probes at once than --jobs, and each one ends at its time-out.
     void boundedJobs()
     {

@@ -164,6 +164,9 @@ private slots:
         QTest::newRow("no command") << QStringList{} << "no command given";
         QTest::newRow("unknown command") << QStringList{QStringLiteral("play")} << "unknown command 'play'";
         QTest::newRow("unknown option") << QStringList{QStringLiteral("list"), QStringLiteral("--tree")} << "Unknown option '--tree'";
+        QTest::newRow("unknown option, one dash") << QStringList{QStringLiteral("list"), QStringLiteral("-tree")} << "Unknown option '-tree'";
+        QTest::newRow("unknown option with a value")
+            << QStringList{QStringLiteral("check"), QStringLiteral("--bogus=1")} << "Unknown option '--bogus'\nTry 'kesmira-catalog check --help'.";
         QTest::newRow("stray argument") << QStringList{QStringLiteral("list"), QStringLiteral("all")} << "unexpected argument 'all'";
         QTest::newRow("export without format") << QStringList{QStringLiteral("export")} << "export needs --format";
         QTest::newRow("unknown format") << QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("pls")}
