@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -71,13 +70,6 @@ QByteArray argumentBytes(const QString &argument)
 QString shownArgument(const QString &argument)
 {
     return printable(platform::fromLocaleCharset(argumentBytes(argument)));
-}
-
-Console::Console()
-{
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
 }
 
 void Console::out(const QString &text)

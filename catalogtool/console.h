@@ -21,11 +21,11 @@ QByteArray argumentBytes(const QString &argument);
 // An argument as the user sees it, for a message.
 QString shownArgument(const QString &argument);
 
+// Every write to standard output is checked: a full disk, or a reader gone
+// while SIGPIPE is ignored, is a failure. With SIGPIPE at its default a gone
+// reader ends the program quietly, as it ends every other filter.
 class Console {
 public:
-    // A broken pipe is reported by the write, not by ending the program.
-    Console();
-
     // Text goes out in the locale's character set; bytes as they are.
     void out(const QString &text);
     void outBytes(const QByteArray &bytes);

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <csignal>
 #include <memory>
 
 #include <fcntl.h>
@@ -308,7 +309,8 @@ private slots:
         }
     }
     // Output that does not arrive is an error, told in one line, whether
-    // the disk is full or the reader has gone.
+    // the disk is full or the reader has gone (with SIGPIPE ignored, as a
+    // caller may leave it).
     void standardOutputLost()
     {
         QFETCH(QStringList, arguments);
@@ -324,7 +326,10 @@ private slots:
             QVERIFY(::pipe(pipeEnds) == 0);
             ::close(pipeEnds[0]);
             const int writeEnd = pipeEnds[1];
-            process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+            process.setChildProcessModifier([writeEnd] {
+                ::dup2(writeEnd, STDOUT_FILENO);
+                std::signal(SIGPIPE, SIG_IGN);
+            });
         } else {
             process.setStandardOutputFile(QStringLiteral("/dev/full"));
         }
