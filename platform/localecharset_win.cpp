@@ -2,6 +2,8 @@
 
 #include "platform/localecharset.h"
 
+#include <string>
+
 #include <windows.h>
 
 namespace platform {

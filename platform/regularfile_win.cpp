@@ -5,6 +5,7 @@
 
 #include "platform/localecharset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
