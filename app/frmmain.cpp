@@ -87,12 +87,13 @@ void FrmMain::connectCategoryBar()
 
 void FrmMain::load()
 {
+    // The title with the build's version, before the skin copies it into
+    // the window caption.
+    ui->lblTitle->setText(QStringLiteral("Kesmira - Version" KESMIRA_VERSION));
     Module01::SkinWindow(this);
     Module01::StayOnTop(this, true);
     ui->Gif89a1->setProperty("fileName", platform::programFolder() + QStringLiteral("/new1.gif"));
     ui->Gif89a2->setProperty("fileName", platform::programFolder() + QStringLiteral("/films.gif"));
-    // The window caption keeps the title copied by SkinWindow.
-    ui->lblTitle->setText(QStringLiteral("Kesmira - Version2.47.1"));
 }
 
 void FrmMain::mouseMoveEvent(QMouseEvent *event)

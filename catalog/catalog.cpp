@@ -14,7 +14,6 @@ bool parseEntry(const QJsonObject &object, Entry *entry, QString *error)
     entry->caption = object.value(QLatin1String("caption")).toString();
     entry->hidden = object.value(QLatin1String("hidden")).toBool(false);
     entry->pinyin = object.value(QLatin1String("pinyin")).toString();
-    entry->initials = object.value(QLatin1String("initials")).toString();
     entry->alias = object.value(QLatin1String("alias")).toString();
     if (entry->name.isEmpty()) {
         *error = QStringLiteral("an entry has no name");

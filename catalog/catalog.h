@@ -22,11 +22,10 @@ struct Entry {
     ActionKind action = ActionKind::None;
     QString target;
     // Search aids, written by the catalog generator: the caption's pinyin as
-    // lowercase syllables separated by blanks ("gong fu") and their initials
-    // ("gf"), both empty without Han characters; a name users know the entry
-    // by that no caption spells ("CCTV").
+    // lowercase syllables separated by blanks ("gong fu"; the search takes
+    // initials, "gf", from these), empty without Han characters; a name
+    // users know the entry by that no caption spells ("CCTV").
     QString pinyin;
-    QString initials;
     QString alias;
     std::vector<Entry> children;
 };

@@ -18,7 +18,8 @@ class MenuCarrier : public QWidget {
 public:
     // The carrier's program-wide instance, created on the first call.
     static MenuCarrier *instance(const QString &carrierName);
-    // The instance if it has been created, otherwise nullptr.
+    // The instance if it has been created, otherwise nullptr. For tests and
+    // benchmarks, which look without creating.
     static MenuCarrier *existing(const QString &carrierName);
     // Deletes every instance, none of whose menus may be open; the main
     // window that pops them up does so as it goes.

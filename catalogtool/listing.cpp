@@ -3,6 +3,7 @@
 #include "catalog/opentarget.h"
 #include "catalog/streamaddress.h"
 #include "catalogtool/console.h"
+#include "help/helpcommands.h"
 #include "platform/localecharset.h"
 
 #include <QJsonArray>
@@ -25,6 +26,19 @@ QString actionName(catalog::ActionKind action)
         break;
     }
     return QStringLiteral("none");
+}
+
+// What a help entry does: the page or address it opens, or its box.
+QString helpOpens(const QString &entryName)
+{
+    for (const help::Command &command : help::commands()) {
+        if (entryName != QLatin1String(command.entry))
+            continue;
+        if (!command.target.isEmpty())
+            return command.target;
+        return QStringLiteral("(shows the box \"%1\")").arg(command.boxTitle.isEmpty() ? QStringLiteral("Kesmira") : command.boxTitle);
+    }
+    return QStringLiteral("(does nothing)");
 }
 
 }  // namespace
@@ -60,7 +74,7 @@ QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool sho
         text += QString(2 * (entry.depth() + 1), QLatin1Char(' ')) + printable(entry.entry->caption)
               + QLatin1String("  [") + printable(entry.entry->name) + QLatin1Char(']');
         if (entry.action() == catalog::ActionKind::Help)
-            text += QLatin1String("  (help command)");
+            text += QLatin1String("  ") + printable(helpOpens(entry.entry->name));
         else if (entry.opensTarget())
             text += QLatin1String("  ") + printable(openedTarget(entry, showPasswords).shown());
         text += QLatin1Char('\n');

@@ -24,8 +24,9 @@ struct OpenedTarget {
 OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswords);
 
 // The reachable tree, one entry a line, indented by depth under its
-// category: caption, name in brackets, and what choosing it opens; every
-// field printable on its line.
+// category: caption, name in brackets, and what choosing it opens (for a
+// help entry, its page or address, or the box it shows); every field
+// printable on its line.
 QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
 
 // The same entries as a JSON array of objects with name, caption, path,

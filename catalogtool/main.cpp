@@ -1,3 +1,4 @@
+#include "buildsettings.h"
 #include "catalogtool/commandline.h"
 
 #include <QCoreApplication>

@@ -50,7 +50,10 @@ install(CODE "
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.metainfo.xml
+# The version and its date come from the project, as everywhere.
+configure_file(${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/generated/${KESMIRA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/${KESMIRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The window icon's artwork at the theme's usual sizes.
@@ -63,11 +66,12 @@ endforeach()
 # Manual pages of both programs. Debian keeps them compressed; the package
 # build asks for that (gzip -9n, so the bytes do not depend on the time).
 option(KESMIRA_COMPRESS_MANPAGES "Install the manual pages gzip-compressed" OFF)
-foreach(page ${PROJECT_SOURCE_DIR}/app/kesmira.1 ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.1)
-    get_filename_component(name ${page} NAME)
+foreach(template ${PROJECT_SOURCE_DIR}/app/kesmira.1.in ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.1.in)
+    get_filename_component(name ${template} NAME_WLE)
+    # Filled in first (the version), so that an edited page is made anew.
+    configure_file(${template} ${CMAKE_BINARY_DIR}/man/${name} @ONLY)
+    set(page ${CMAKE_BINARY_DIR}/man/${name})
     if(KESMIRA_COMPRESS_MANPAGES)
-        # Copied first so that an edited page makes CMake compress it again.
-        configure_file(${page} ${CMAKE_BINARY_DIR}/man/${name} COPYONLY)
         execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${name}
                         OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
         set(page ${CMAKE_BINARY_DIR}/man/${name}.gz)

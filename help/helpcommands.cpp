@@ -20,7 +20,7 @@ QString lines(const QStringList &list)
 }
 
 const QString kContact = QStringLiteral(KESMIRA_CONTACT_ADDRESS);
-const QString kVersionTitle = QStringLiteral("KesmiraV2.47.1");
+const QString kVersionTitle = QStringLiteral("KesmiraV" KESMIRA_VERSION);
 
 }  // namespace
 
@@ -44,7 +44,7 @@ const std::vector<Command> &commands()
                 QStringLiteral("们联系方式是：") + kContact}),
          kVersionTitle},
         {"about", {},
-         lines({QStringLiteral("      KesmiraV2.47.1      "), QString(),
+         lines({QStringLiteral("      KesmiraV" KESMIRA_VERSION "      "), QString(),
                 QStringLiteral("       作者：Kesmira       "),
                 QStringLiteral("     ") + kContact + QStringLiteral("     ")}),
          kVersionTitle},

@@ -32,8 +32,8 @@ void SmartNetXpButton::setBackColorPush(const QColor &color) { m_backColorPush =
 void SmartNetXpButton::setEdgeColor(const QColor &color) { m_edgeColor = color; changed(); }
 void SmartNetXpButton::setPicture(const QPixmap &picture) { m_picture = picture; changed(); }
 void SmartNetXpButton::setShowCaption(bool show) { m_showCaption = show; changed(); }
-void SmartNetXpButton::setCaptionAreaLayout(int layout) { m_captionAreaLayout = layout; changed(); }
-void SmartNetXpButton::setPictureLayout(int layout) { m_pictureLayout = layout; changed(); }
+void SmartNetXpButton::setCaptionAreaLayout(CaptionArea layout) { m_captionAreaLayout = layout; changed(); }
+void SmartNetXpButton::setPictureLayout(PicturePlace layout) { m_pictureLayout = layout; changed(); }
 void SmartNetXpButton::setCaptionAreaPercent(int percent)
 {
     m_captionAreaPercent = std::clamp(percent, 0, 100);
@@ -49,13 +49,15 @@ QSize SmartNetXpButton::sizeHint() const
 QRect SmartNetXpButton::captionArea() const
 {
     const QRect all = rect();
-    const int along = (m_captionAreaLayout >= 2 ? all.width() : all.height()) * m_captionAreaPercent / 100;
+    const bool beside = m_captionAreaLayout == CaptionAtLeft || m_captionAreaLayout == CaptionAtRight;
+    const int along = (beside ? all.width() : all.height()) * m_captionAreaPercent / 100;
     switch (m_captionAreaLayout) {
-    case 1: return QRect(all.left(), all.top(), all.width(), along);
-    case 2: return QRect(all.left(), all.top(), along, all.height());
-    case 3: return QRect(all.right() + 1 - along, all.top(), along, all.height());
-    default: return QRect(all.left(), all.bottom() + 1 - along, all.width(), along);
+    case CaptionAtTop: return QRect(all.left(), all.top(), all.width(), along);
+    case CaptionAtLeft: return QRect(all.left(), all.top(), along, all.height());
+    case CaptionAtRight: return QRect(all.right() + 1 - along, all.top(), along, all.height());
+    case CaptionAtBottom: break;
     }
+    return QRect(all.left(), all.bottom() + 1 - along, all.width(), along);
 }
 
 QRect SmartNetXpButton::pictureArea() const
@@ -63,11 +65,12 @@ QRect SmartNetXpButton::pictureArea() const
     const QRect all = rect();
     const QRect caption = captionArea();
     switch (m_captionAreaLayout) {
-    case 1: return QRect(all.left(), caption.bottom() + 1, all.width(), all.height() - caption.height());
-    case 2: return QRect(caption.right() + 1, all.top(), all.width() - caption.width(), all.height());
-    case 3: return QRect(all.left(), all.top(), all.width() - caption.width(), all.height());
-    default: return QRect(all.left(), all.top(), all.width(), all.height() - caption.height());
+    case CaptionAtTop: return QRect(all.left(), caption.bottom() + 1, all.width(), all.height() - caption.height());
+    case CaptionAtLeft: return QRect(caption.right() + 1, all.top(), all.width() - caption.width(), all.height());
+    case CaptionAtRight: return QRect(all.left(), all.top(), all.width() - caption.width(), all.height());
+    case CaptionAtBottom: break;
     }
+    return QRect(all.left(), all.top(), all.width(), all.height() - caption.height());
 }
 
 void SmartNetXpButton::paintEvent(QPaintEvent *)
@@ -88,11 +91,11 @@ void SmartNetXpButton::paintEvent(QPaintEvent *)
         const QRect area = pictureArea();
         QRect target(QPoint(), size);
         switch (m_pictureLayout) {
-        case 0: target.moveTopLeft(QPoint(area.left() + 2, area.center().y() - size.height() / 2)); break;
-        case 1: target.moveTopRight(QPoint(area.right() - 2, area.center().y() - size.height() / 2)); break;
-        case 2: target.moveTopLeft(QPoint(area.center().x() - size.width() / 2 + 1, area.top() + 2)); break;
-        case 4: target.moveBottomLeft(QPoint(area.center().x() - size.width() / 2 + 1, area.bottom() - 2)); break;
-        default: target.moveCenter(area.center()); break;
+        case PictureAtLeft: target.moveTopLeft(QPoint(area.left() + 2, area.center().y() - size.height() / 2)); break;
+        case PictureAtRight: target.moveTopRight(QPoint(area.right() - 2, area.center().y() - size.height() / 2)); break;
+        case PictureAtTop: target.moveTopLeft(QPoint(area.center().x() - size.width() / 2 + 1, area.top() + 2)); break;
+        case PictureAtBottom: target.moveBottomLeft(QPoint(area.center().x() - size.width() / 2 + 1, area.bottom() - 2)); break;
+        case PictureInCentre: target.moveCenter(area.center()); break;
         }
         if (pushed)
             target.translate(1, 1);

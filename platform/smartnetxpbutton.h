@@ -12,11 +12,18 @@ namespace platform {
 // clicked signal.
 //
 // Layout: the caption area takes captionareapercent of the button along the
-// side captionarealayout names (0 bottom, 1 top, 2 left, 3 right); the
-// picture takes the rest, placed by picturelayout (0 left, 1 right, 2 top,
-// 3 centre, 4 bottom).
+// side captionarealayout names; the picture takes the rest, placed by
+// picturelayout. Both keys take the component's numbers, which the enums
+// below name.
 class SmartNetXpButton : public QAbstractButton {
     Q_OBJECT
+
+public:
+    enum CaptionArea { CaptionAtBottom = 0, CaptionAtTop = 1, CaptionAtLeft = 2, CaptionAtRight = 3 };
+    Q_ENUM(CaptionArea)
+    enum PicturePlace { PictureAtLeft = 0, PictureAtRight = 1, PictureAtTop = 2, PictureInCentre = 3, PictureAtBottom = 4 };
+    Q_ENUM(PicturePlace)
+
     Q_PROPERTY(QString caption READ text WRITE setText)
     Q_PROPERTY(QColor forecolor MEMBER m_foreColor WRITE setForeColor)
     Q_PROPERTY(QColor backcolor MEMBER m_backColor WRITE setBackColor)
@@ -26,11 +33,10 @@ class SmartNetXpButton : public QAbstractButton {
     Q_PROPERTY(QColor edgecolor MEMBER m_edgeColor WRITE setEdgeColor)
     Q_PROPERTY(QPixmap picture MEMBER m_picture WRITE setPicture)
     Q_PROPERTY(bool showcaption MEMBER m_showCaption WRITE setShowCaption)
-    Q_PROPERTY(int captionarealayout MEMBER m_captionAreaLayout WRITE setCaptionAreaLayout)
-    Q_PROPERTY(int picturelayout MEMBER m_pictureLayout WRITE setPictureLayout)
+    Q_PROPERTY(CaptionArea captionarealayout MEMBER m_captionAreaLayout WRITE setCaptionAreaLayout)
+    Q_PROPERTY(PicturePlace picturelayout MEMBER m_pictureLayout WRITE setPictureLayout)
     Q_PROPERTY(int captionareapercent MEMBER m_captionAreaPercent WRITE setCaptionAreaPercent)
 
-public:
     explicit SmartNetXpButton(QWidget *parent = nullptr);
 
     void setForeColor(const QColor &color);
@@ -41,8 +47,8 @@ public:
     void setEdgeColor(const QColor &color);
     void setPicture(const QPixmap &picture);
     void setShowCaption(bool show);
-    void setCaptionAreaLayout(int layout);
-    void setPictureLayout(int layout);
+    void setCaptionAreaLayout(CaptionArea layout);
+    void setPictureLayout(PicturePlace layout);
     void setCaptionAreaPercent(int percent);
 
     QSize sizeHint() const override;
@@ -68,8 +74,8 @@ private:
     QColor m_edgeColor{0, 60, 116};
     QPixmap m_picture;
     bool m_showCaption = true;
-    int m_captionAreaLayout = 0;
-    int m_pictureLayout = 3;
+    CaptionArea m_captionAreaLayout = CaptionAtBottom;
+    PicturePlace m_pictureLayout = PictureInCentre;
     int m_captionAreaPercent = 35;
     bool m_hovered = false;
 };

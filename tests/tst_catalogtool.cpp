@@ -1,3 +1,4 @@
+#include "buildsettings.h"
 #include "catalog/catalog.h"
 #include "catalog/reachable.h"
 #include "tests/support/gbklocale.h"
@@ -134,7 +135,7 @@ private slots:
         QVERIFY2(title > 0, "the title with a submenu shows without its own target");
         QVERIFY(lines.at(title + 1).startsWith(QStringLiteral("    地址一  [movi122a]  rtsp://")));
         QVERIFY(lines.contains(QStringLiteral("      中央电视1套  [mianfeitv1101]  ") + programFolder() + QStringLiteral("/re_/c1.asx")));
-        QVERIFY(lines.contains(QStringLiteral("  关于  [about]  (help command)")));
+        QVERIFY(lines.contains(QStringLiteral("  关于  [about]  (shows the box \"KesmiraV" KESMIRA_VERSION "\")")));
         QVERIFY(lines.contains(QStringLiteral("免费观看")));
         QVERIFY(!lines.contains(QStringLiteral("电视台")));
     }

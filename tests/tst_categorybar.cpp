@@ -1,8 +1,8 @@
 #include "app/frmmain.h"
 #include "catalog/catalog.h"
 #include "catalog/menucarrier.h"
-#include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
+#include "tests/support/mainwindow.h"
 #include "tests/support/xdghandler.h"
 
 #include <QApplication>
@@ -87,17 +87,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
-        platform::setProgramFolderForTesting(QStringLiteral(KESMIRA_BUILD_DIR));
-        m_window = std::make_unique<FrmMain>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = support::showMainWindow();
+        QVERIFY(m_window);
     }
 
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        platform::setProgramFolderForTesting({});
-    }
+    void cleanupTestCase() { support::closeMainWindow(m_window); }
 
     void init() { m_handler.clear(); }
 

@@ -153,7 +153,7 @@ private slots:
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
         QVERIFY(m_program.waitForStarted());
-        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version2.47.1"), m_program.processId());
+        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version" KESMIRA_VERSION), m_program.processId());
         QVERIFY(m_window != 0);
         QThread::msleep(300);
     }
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(geometry().size(), QSize(514, 370));
         QVERIFY(x11::property(m_window, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"));
         QCOMPARE(x11::property(m_window, QStringLiteral("_NET_WM_NAME")),
-                 QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Kesmira - Version2.47.1\""));
+                 QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Kesmira - Version" KESMIRA_VERSION "\""));
     }
 
     void menusDropBelowTheirButtons_data()
@@ -272,7 +272,7 @@ private slots:
     {
         QVERIFY(dropDown("帮助"));
         keys(QStringList(6, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
-        const quint64 box = x11::findWindowByTitle(QStringLiteral("KesmiraV2.47.1"), m_program.processId());
+        const quint64 box = x11::findWindowByTitle(QStringLiteral("KesmiraV" KESMIRA_VERSION), m_program.processId());
         QVERIFY(box);
         keys({QStringLiteral("Return")});
         waitUntilOnlyMainWindow();
@@ -352,7 +352,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("closingKey");
         QTest::newRow("update dialog") << QStringLiteral("Kesmira - 在线更新") << QStringLiteral("Escape");
-        QTest::newRow("about box") << QStringLiteral("KesmiraV2.47.1") << QStringLiteral("Return");
+        QTest::newRow("about box") << QStringLiteral("KesmiraV" KESMIRA_VERSION) << QStringLiteral("Return");
     }
     void blockedMainWindowGivesTheKeyboardBack()
     {

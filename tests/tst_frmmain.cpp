@@ -1,7 +1,8 @@
 #include "app/frmmain.h"
+#include "buildsettings.h"
 #include "platform/animatedpicture.h"
 #include "platform/fonts.h"
-#include "platform/programfolder.h"
+#include "tests/support/mainwindow.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
 
@@ -58,18 +59,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
-        platform::setProgramFolderForTesting(QStringLiteral(KESMIRA_BUILD_DIR));
         platform::installFontSubstitutes();
-        m_window = std::make_unique<FrmMain>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = support::showMainWindow();
+        QVERIFY(m_window);
     }
 
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        platform::setProgramFolderForTesting({});
-    }
+    void cleanupTestCase() { support::closeMainWindow(m_window); }
 
     void startUp()
     {
@@ -78,8 +73,8 @@ private slots:
         QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(m_window->geometry().center(), m_window->screen()->geometry().center());
-        QCOMPARE(label("lblTitle")->text(), QStringLiteral("Kesmira - Version2.47.1"));
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Kesmira - Version2.47.1"));
+        QCOMPARE(label("lblTitle")->text(), QStringLiteral("Kesmira - Version" KESMIRA_VERSION));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Kesmira - Version" KESMIRA_VERSION));
         QCOMPARE(label("lblTitle")->pos(), QPoint(16, 7));
         QCOMPARE(m_window->palette().color(QPalette::Window), QColor(207, 207, 207));
     }
@@ -90,7 +85,7 @@ private slots:
     {
         const quint64 id = m_window->winId();
         QCOMPARE(x11::property(id, QStringLiteral("_NET_WM_NAME")),
-                 QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Kesmira - Version2.47.1\""));
+                 QByteArray("_NET_WM_NAME(UTF8_STRING) = \"Kesmira - Version" KESMIRA_VERSION "\""));
         QVERIFY2(x11::property(id, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"),
                  x11::property(id, QStringLiteral("_NET_WM_STATE")).constData());
         const QByteArray icon = x11::property(id, QStringLiteral("_NET_WM_ICON"));

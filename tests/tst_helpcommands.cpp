@@ -2,6 +2,7 @@
 #include "buildsettings.h"
 #include "help/helpcommands.h"
 #include "platform/smartnetxpbutton.h"
+#include "tests/support/mainwindow.h"
 #include "tests/support/xdghandler.h"
 
 #include <QApplication>
@@ -101,11 +102,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
-        m_window = std::make_unique<FrmMain>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = support::showMainWindow();
+        QVERIFY(m_window);
     }
-    void cleanupTestCase() { m_window.reset(); }
+    void cleanupTestCase() { support::closeMainWindow(m_window); }
     void init() { m_handler.clear(); }
 
     void links_data()
@@ -157,10 +157,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         const QString contact = QStringLiteral(KESMIRA_CONTACT_ADDRESS);
-        QTest::newRow("关于") << QStringList{"关于"} << "KesmiraV2.47.1"
-            << QStringLiteral("      KesmiraV2.47.1      \r\n\r\n       作者：Kesmira       \r\n     ") + contact
+        QTest::newRow("关于") << QStringList{"关于"} << "KesmiraV" KESMIRA_VERSION
+            << QStringLiteral("      KesmiraV" KESMIRA_VERSION "      \r\n\r\n       作者：Kesmira       \r\n     ") + contact
                    + QStringLiteral("     ");
-        QTest::newRow("软件声明") << QStringList{"软件声明"} << "KesmiraV2.47.1"
+        QTest::newRow("软件声明") << QStringList{"软件声明"} << "KesmiraV" KESMIRA_VERSION
             << QStringLiteral("                    严正声明          \r\n\r\n"
                               "本软件所包含的所有电影均来源自互联网，仅供个人观\r\n"
                               "看；不得有意传播，如果您比较喜欢，请购买正版电影！\r\n"

@@ -2,6 +2,7 @@
 // the program folder, the bin/ link, icons, desktop entry and AppStream
 // metadata, and the installed program started from an unrelated directory.
 
+#include "buildsettings.h"
 #include "catalog/catalog.h"
 #include "tests/support/x11.h"
 
@@ -26,7 +27,7 @@
 namespace {
 
 const QString kAppId = QStringLiteral("example.kesmira.Kesmira");
-const QString kWindowTitle = QStringLiteral("Kesmira - Version2.47.1");
+const QString kWindowTitle = QStringLiteral("Kesmira - Version" KESMIRA_VERSION);
 
 QByteArray readAll(const QString &path)
 {

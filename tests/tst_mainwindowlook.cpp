@@ -1,4 +1,5 @@
 #include "app/frmmain.h"
+#include "buildsettings.h"
 #include "platform/programfolder.h"
 #include "platform/windowshape.h"
 #include "tests/support/x11.h"
@@ -239,7 +240,7 @@ private slots:
         program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
         auto stop = qScopeGuard([&] { program.kill(); program.waitForFinished(); });
         QVERIFY(program.waitForStarted());
-        const quint64 id = x11::findWindowByTitle(QStringLiteral("Kesmira - Version2.47.1"), program.processId());
+        const quint64 id = x11::findWindowByTitle(QStringLiteral("Kesmira - Version" KESMIRA_VERSION), program.processId());
         QVERIFY(id);
         QTest::qWait(500);
         const QByteArray info = x11::run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});

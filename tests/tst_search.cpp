@@ -2,9 +2,9 @@
 #include "catalog/catalog.h"
 #include "catalog/menucarrier.h"
 #include "catalog/reachable.h"
-#include "platform/programfolder.h"
 #include "search/searchindex.h"
 #include "search/searchpopup.h"
+#include "tests/support/mainwindow.h"
 #include "tests/support/xdghandler.h"
 
 #include <QApplication>
@@ -23,6 +23,15 @@ private:
     XdgHandler m_handler;
     std::unique_ptr<FrmMain> m_window;
     std::unique_ptr<search::SearchIndex> m_index;
+
+    // "gf" for "gong fu".
+    static QString initialsOf(const QString &pinyin)
+    {
+        QString initials;
+        for (const QString &syllable : pinyin.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            initials += syllable.front();
+        return initials;
+    }
 
     QStringList foundNames(const QString &query) const
     {
@@ -83,18 +92,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
-        platform::setProgramFolderForTesting(QStringLiteral(KESMIRA_BUILD_DIR));
-        m_window = std::make_unique<FrmMain>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = support::showMainWindow();
+        QVERIFY(m_window);
         m_index = std::make_unique<search::SearchIndex>(catalog::Catalog::builtIn());
     }
 
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        platform::setProgramFolderForTesting({});
-    }
+    void cleanupTestCase() { support::closeMainWindow(m_window); }
 
     void init() { m_handler.clear(); }
     void cleanup() { closePopups(); }
@@ -250,7 +253,7 @@ private slots:
         QStringList queries;
         std::function<void(const std::vector<catalog::Entry> &)> collect = [&](const std::vector<catalog::Entry> &entries) {
             for (const catalog::Entry &entry : entries) {
-                queries << entry.caption << entry.initials << entry.pinyin;
+                queries << entry.caption << initialsOf(entry.pinyin) << entry.pinyin;
                 collect(entry.children);
             }
         };

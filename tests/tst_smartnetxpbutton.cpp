@@ -26,10 +26,16 @@ private slots:
             {"edgecolor", QColor(128, 128, 128)}, {"showcaption", true}, {"captionarealayout", 0},
             {"picturelayout", 3}, {"captionareapercent", 100},
         };
+        // The layout keys take the component's numbers and give them back
+        // as the enums that name them.
         for (const auto &[key, value] : settings) {
             QVERIFY2(button.setProperty(key, value), key);
-            QCOMPARE(button.property(key), value);
+            QVariant read = button.property(key);
+            QVERIFY2(read.convert(value.metaType()), key);
+            QCOMPARE(read, value);
         }
+        QCOMPARE(button.property("picturelayout").value<platform::SmartNetXpButton::PicturePlace>(),
+                 platform::SmartNetXpButton::PictureInCentre);
         QCOMPARE(button.text(), QStringLiteral("检查更新"));
     }
 

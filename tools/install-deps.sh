@@ -37,9 +37,23 @@ if [[ "${1:-}" == "--tests" ]]; then
     )
 fi
 
+# Only what is missing: with everything in place nothing needs the network,
+# root, or the package manager's lock.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null \
+    | awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
+missing=()
+for package in "${packages[@]}"; do
+    if ! grep -qxF "$package" <<<"$installed"; then
+        missing+=("$package")
+    fi
+done
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
 as_root=()
 if [[ $(id -u) -ne 0 ]]; then
     as_root=(sudo)
 fi
 "${as_root[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -12,8 +12,8 @@ counts, the scheme x file-type table, hosts, ports, credentials, non-ASCII
 paths, shared targets, playlists) and stops with an assertion error when one
 of them is off. The output is deterministic.
 
-Every caption with Han characters gets its pinyin reading (syllables and
-their initials) for the launcher's search, taken once here from ICU's
+Every caption with Han characters gets its pinyin reading (syllables, from
+which the search also takes initials) for the launcher's search, taken once here from ICU's
 Han-Latin transliterator, so the program never computes one. Needs
 python3-icu (Debian's own python3 has it: run /usr/bin/python3 when another
 python3 comes first on the PATH).
@@ -1048,8 +1048,6 @@ def entry_json(node, indent):
     syllables = reading(node.caption)
     if syllables:
         fields.append('"pinyin": %s' % json.dumps(" ".join(syllables)))
-        fields.append('"initials": %s'
-                      % json.dumps("".join(x[0] for x in syllables)))
     if node.name in ALIASES:
         fields.append('"alias": %s'
                       % json.dumps(ALIASES[node.name], ensure_ascii=False))

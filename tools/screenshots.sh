@@ -17,7 +17,7 @@ fi
 "$build/kesmira" &
 pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
-window=$(xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Kesmira - Version2.47.1$' | head -n1)
+window=$(xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Kesmira - Version[0-9.]+$' | head -n1)
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/main-window.png"
@@ -44,7 +44,7 @@ wait $pid 2>/dev/null || true
 # At twice the density: every picture from its 2x drawing.
 QT_SCALE_FACTOR=2 "$build/kesmira" &
 pid=$!
-window=$(xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Kesmira - Version2.47.1$' | head -n1)
+window=$(xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Kesmira - Version[0-9.]+$' | head -n1)
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/main-window-2x.png"

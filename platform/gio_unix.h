@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// GIO, the desktop's own opener, loaded with the first open rather than with
+// the program: the window needs none of it, and every start would pay for it.
+// Every function here may block on the desktop's registry; the opener's
+// worker thread calls them, never the window's.
+namespace platform::gio {
+
+// Whether GIO could be loaded and a thread of its own could be started now:
+// GLib ends the program when it cannot start a thread it needs.
+bool usable();
+
+// The content type of a file by its name alone (the shared MIME database's
+// globs), as desktops type a playlist: "c1.asx" is audio/x-ms-asx whatever
+// its first bytes look like. Without GIO, Qt's copy of the database answers.
+QString contentTypeOf(const QByteArray &path);
+
+// Whether the desktop has a program registered for a scheme ("rtsp") or for
+// a file's type: the rules xdg-open follows too. False when GIO is unusable.
+bool anythingRegisteredForScheme(const QString &scheme);
+bool anythingRegisteredForFile(const QByteArray &path);
+
+// Hands an address (verbatim bytes) or a file (path bytes) to the program
+// registered for it; false when none took it.
+bool openAddress(const QByteArray &address);
+bool openFile(const QByteArray &path);
+
+}  // namespace platform::gio
