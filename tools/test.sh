@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Kesmira and runs every test under a
 # real X server (Xvfb) with a real window manager (openbox): once as built,
-# then the Debian package installed and removed again, then once built with
+# then the Debian package installed and removed again and the README's
+# install for one user done and undone by an ordinary user, then once built with
 # the address and undefined-behaviour sanitizers; then fuzzes
 # the update file reader for a short, bounded time.
 set -euo pipefail
@@ -28,6 +29,8 @@ build_and_test build-test 38471 -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # removed without a trace.
 xvfb-run -a -s "-screen 0 1280x1440x24 -nolisten tcp" \
     tests/support/under-openbox.sh tests/package/test-deb-install.sh 38473
+# The README's install for one user, as an ordinary user, and its uninstall.
+tests/package/test-user-install.sh
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 export ASAN_OPTIONS=detect_leaks=1
