@@ -21,7 +21,7 @@ struct Entry {
     bool hidden = false;
     ActionKind action = ActionKind::None;
     QString target;
-    // Search aids, written by the catalog generator: the caption's pinyin as
+    // Search aids, filled in by tools/catalog.py: the caption's pinyin as
     // lowercase syllables separated by blanks ("gong fu"; the search takes
     // initials, "gf", from these), empty without Han characters; a name
     // users know the entry by that no caption spells ("CCTV").

@@ -31,6 +31,7 @@ if [[ "${1:-}" == "--tests" ]]; then
         lintian                        # the Debian package is checked
         locales file                   # the GBK locale test; xdg-open's file types
         python3                        # the loopback HTTP server of the update tests
+        python3-icu                    # tools/catalog.py's pinyin readings, checked by a test
         desktop-file-utils appstream   # validating the desktop entry and metadata
         imagemagick                    # screenshots for the README
         qt6-gtk-platformtheme          # GNOME's Qt theme, whose button texts differ
