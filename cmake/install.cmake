@@ -15,6 +15,35 @@ set(KESMIRA_APP_ID "example.kesmira.Kesmira")
 set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
     "Program folder (relative to the prefix): the executable and the files it reads")
 
+# The folders this install makes are listed in its manifest after the files,
+# so that tools/uninstall.sh removes them again, and no folder that was there
+# before. First: the topmost missing folder on the way to each destination.
+set(_kesmira_destinations ${KESMIRA_INSTALL_PROGRAMDIR} ${CMAKE_INSTALL_BINDIR}
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
+    ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+foreach(size 16 32 48 64 128 256)
+    list(APPEND _kesmira_destinations ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "
+    set(_kesmira_made_folders)
+    foreach(_kesmira_destination ${_kesmira_destinations})
+        # From the root: the prefix itself may be new.
+        set(_kesmira_path)
+        string(REPLACE \"/\" \";\" _kesmira_parts \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${_kesmira_destination}\")
+        foreach(_kesmira_part \${_kesmira_parts})
+            if(_kesmira_part STREQUAL \"\")
+                continue()
+            endif()
+            set(_kesmira_path \"\${_kesmira_path}/\${_kesmira_part}\")
+            # (EXISTS asks for read access; a folder we may only pass through exists too.)
+            if(NOT IS_DIRECTORY \"\${_kesmira_path}\")
+                list(APPEND _kesmira_made_folders \"\${_kesmira_path}\")
+                break()
+            endif()
+        endforeach()
+    endforeach()
+")
+
 # The catalog tool lives beside the launcher so both read one program folder.
 install(TARGETS kesmira kesmira-catalog RUNTIME DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
 # In a folder of its own: a module, not a library the system's linker should
@@ -84,3 +113,17 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/catalogtool/kesmira-catalog.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kesmira-catalog)
+
+# Last: each folder made, with every folder below it.
+install(CODE "
+    list(REMOVE_DUPLICATES _kesmira_made_folders)
+    foreach(_kesmira_root \${_kesmira_made_folders})
+        list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kesmira_root}\")
+        file(GLOB_RECURSE _kesmira_below LIST_DIRECTORIES true \"\${_kesmira_root}/*\")
+        foreach(_kesmira_entry \${_kesmira_below})
+            if(IS_DIRECTORY \"\${_kesmira_entry}\" AND NOT IS_SYMLINK \"\${_kesmira_entry}\")
+                list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kesmira_entry}\")
+            endif()
+        endforeach()
+    endforeach()
+")
