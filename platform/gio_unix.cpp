@@ -100,11 +100,17 @@ bool registered(GAppInfo *application)
     return true;
 }
 
-}  // namespace
-
+// GIO loaded, and safe to call now.
 bool usable()
 {
     return gio() && threadAvailable();
+}
+
+}  // namespace
+
+bool loaded()
+{
+    return gio() != nullptr;
 }
 
 // Unable to look, the launcher goes by xdg-open's word.
@@ -147,6 +153,5 @@ bool openFile(const QByteArray &path)
     g.clearError(&error);
     return opened;
 }
-
 
 }  // namespace platform::gio

@@ -9,9 +9,8 @@
 // worker thread calls them, never the window's.
 namespace platform::gio {
 
-// Whether GIO could be loaded and a thread of its own could be started now:
-// GLib ends the program when it cannot start a thread it needs.
-bool usable();
+// Whether GIO could be loaded; where it cannot, xdg-open does the opening.
+bool loaded();
 
 // The content type of a file by its name alone (the shared MIME database's
 // globs), as desktops type a playlist: "c1.asx" is audio/x-ms-asx whatever
@@ -19,12 +18,12 @@ bool usable();
 QString contentTypeOf(const QByteArray &path);
 
 // Whether the desktop has a program registered for a scheme ("rtsp") or for
-// a file's type: the rules xdg-open follows too. False when GIO is unusable.
+// a file's type: the rules xdg-open follows too. False when GIO cannot look.
 bool anythingRegisteredForScheme(const QString &scheme);
 bool anythingRegisteredForFile(const QByteArray &path);
 
 // Hands an address (verbatim bytes) or a file (path bytes) to the program
-// registered for it; false when none took it.
+// registered for it; false when none took it, or when GIO cannot run now.
 bool openAddress(const QByteArray &address);
 bool openFile(const QByteArray &path);
 

@@ -15,11 +15,13 @@ namespace {
 // QCoreApplication has called setlocale(LC_ALL, ""), so this is the user's
 // character set. The plain C locale counts as UTF-8, as it does for Qt's own
 // file names; taken as ASCII it would turn every Chinese name into '?'.
-const char *localeCodeset()
+// Null for UTF-8.
+const char *otherCodeset()
 {
     const char *codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || *codeset == '\0' || qstricmp(codeset, "ANSI_X3.4-1968") == 0)
-        return "UTF-8";
+    if (codeset == nullptr || *codeset == '\0' || qstricmp(codeset, "ANSI_X3.4-1968") == 0
+        || qstricmp(codeset, "UTF-8") == 0)
+        return nullptr;
     return codeset;
 }
 
@@ -27,21 +29,27 @@ const char *localeCodeset()
 
 bool localeIsUtf8()
 {
-    return qstricmp(localeCodeset(), "UTF-8") == 0;
+    return otherCodeset() == nullptr;
 }
 
 QByteArray toLocaleCharset(const QString &text)
 {
+    const char *codeset = otherCodeset();
+    if (!codeset)
+        return text.toUtf8();
     // A character the set cannot hold becomes one '?', as the ANSI
     // conversion does.
-    QStringEncoder encoder(localeCodeset());
-    return localeIsUtf8() || !encoder.isValid() ? text.toUtf8() : QByteArray(encoder(text));
+    QStringEncoder encoder(codeset);
+    return encoder.isValid() ? QByteArray(encoder(text)) : text.toUtf8();
 }
 
 QString fromLocaleCharset(const QByteArray &bytes)
 {
-    QStringDecoder decoder(localeCodeset());
-    return localeIsUtf8() || !decoder.isValid() ? QString::fromUtf8(bytes) : QString(decoder(bytes));
+    const char *codeset = otherCodeset();
+    if (!codeset)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(codeset);
+    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromUtf8(bytes);
 }
 
 }  // namespace platform

@@ -122,9 +122,7 @@ FileContent readRegularFile(const QByteArray &path, qint64 maxBytes)
     } else {
         QFile file;
         // One byte more than allowed tells a file that grew while read.
-        if (!file.open(descriptor, QIODevice::ReadOnly, QFile::DontCloseHandle))
-            result.error = file.errorString();
-        else
+        if (file.open(descriptor, QIODevice::ReadOnly, QFile::DontCloseHandle))
             result.bytes = file.read(maxBytes + 1);
         if (file.error() != QFile::NoError)
             result.error = file.errorString();

@@ -171,7 +171,7 @@ private:
     {
         if (isRefused(request.bytes)) {
             fail(request);
-        } else if (request.throughGio && gio::usable()) {
+        } else if (request.throughGio && gio::loaded()) {
             const bool opened = request.kind == Request::Kind::Address ? gio::openAddress(request.bytes)
                                                                        : gio::openFile(request.bytes);
             if (!opened)
