@@ -6,17 +6,23 @@
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
 #include "catalog/reachable.h"
+#include "accessibility/accessibility.h"
 #include "frame/module01.h"
+#include "frame/topmost.h"
 #include "help/helpcommands.h"
 #include "platform/controlevents.h"
+#include "platform/openreports.h"
 #include "platform/picture.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
 #include "search/searchpopup.h"
+#include "settings/usersettings.h"
 #include "update/form2.h"
 
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -44,14 +50,19 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     setMouseTracking(true);
     connectTitleHandlers();
 
-    platform::onMouseMove(ui->Image10, [this] { underlineLinks(false, false); });
-    platform::onMouseMove(ui->Label6, [this] { underlineLinks(true, false); });
-    platform::onMouseMove(ui->Label8, [this] { underlineLinks(false, true); });
-    platform::onClick(ui->Label6, [] { catalog::openTarget(quickPlayTarget()); });
-    platform::onClick(ui->Label8, [] { catalog::openTarget(quickPlayTarget()); });
+    platform::onMouseMove(ui->Image10, [this] { pointAtLink(nullptr); });
+    platform::onMouseMove(ui->Label6, [this] { pointAtLink(ui->Label6); });
+    platform::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
+    for (QLabel *link : {ui->Label6, ui->Label8}) {
+        platform::onClick(link, [] { catalog::openTarget(quickPlayTarget()); });
+        platform::onReturnKey(link, [] { catalog::openTarget(quickPlayTarget()); });
+        // The focused link is underlined as the pointed one is.
+        platform::onFocusChange(link, [this] { pointAtLink(m_pointedLink); });
+    }
     connectCategoryBar();
     catalog::setHelpCommandRunner(help::runHelpCommand);
     connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { Form2::showDialog(this); });
+    describeForAssistiveTechnology();
 
     if (QScreen *screen = this->screen())
         move(screen->geometry().center() - rect().center());
@@ -80,9 +91,29 @@ void FrmMain::connectCategoryBar()
                 return;
             // The first pixel below the button's lower-left corner.
             const QPoint below(button->x(), button->y() + button->height());
-            carrier->popUp(QLatin1String(category.menu), this, below);
+            carrier->popUp(QLatin1String(category.menu), this, below, button->text());
         });
+        accessibility::describe(button, {.role = QAccessible::ButtonMenu, .press = [button] { button->click(); },
+                                         .opensMenu = true});
     }
+}
+
+void FrmMain::describeForAssistiveTechnology()
+{
+    const QString film = ui->Label2->text().trimmed();
+    accessibility::describe(ui->Picture1, {.role = QAccessible::Grouping, .name = QStringLiteral("影片介绍：") + film});
+    accessibility::describe(ui->Picture2, {.role = QAccessible::Grouping, .name = ui->Label10->text()});
+    accessibility::describe(ui->Image9, {.role = QAccessible::Graphic, .name = film + QStringLiteral("海报")});
+    accessibility::describe(ui->Gif89a1, {.role = QAccessible::Graphic, .name = QStringLiteral("NEW：每日更新有新片")});
+    accessibility::describe(ui->Gif89a2, {.role = QAccessible::Graphic, .name = QStringLiteral("影片：高速播放")});
+    for (QLabel *link : {ui->Label6, ui->Label8})
+        accessibility::describe(link, {.role = QAccessible::Link, .press = [] { catalog::openTarget(quickPlayTarget()); }});
+    for (QWidget *decoration : {ui->Image10, ui->Image3, ui->Image2, ui->Image4, ui->Image5, ui->Image6, ui->Image8,
+                                ui->Image12})
+        accessibility::leaveOut(decoration);
+    for (QWidget *stop : {static_cast<QWidget *>(ui->Picture1), static_cast<QWidget *>(ui->Picture2),
+                          static_cast<QWidget *>(ui->Gif89a1), static_cast<QWidget *>(ui->Gif89a2)})
+        accessibility::showFocusMark(stop);
 }
 
 void FrmMain::load()
@@ -92,6 +123,10 @@ void FrmMain::load()
     ui->lblTitle->setText(QStringLiteral("Kesmira - Version" KESMIRA_VERSION));
     Module01::SkinWindow(this);
     Module01::StayOnTop(this, true);
+    // The user may have asked for an ordinary window; a player just started
+    // comes up in front of it either way.
+    m_topmost = new Topmost(this, settings::alwaysOnTop());
+    platform::onHandedOver(this, [this] { m_topmost->stepAside(); });
     ui->Gif89a1->setProperty("fileName", platform::programFolder() + QStringLiteral("/new1.gif"));
     ui->Gif89a2->setProperty("fileName", platform::programFolder() + QStringLiteral("/films.gif"));
 }
@@ -101,7 +136,7 @@ void FrmMain::mouseMoveEvent(QMouseEvent *event)
     // Moves over the window's own background only; a painted control without
     // a handler of its own leaves the links as they are.
     if (childAt(event->position().toPoint()) == nullptr)
-        underlineLinks(false, false);
+        pointAtLink(nullptr);
 }
 
 void FrmMain::keyPressEvent(QKeyEvent *event)
@@ -110,10 +145,54 @@ void FrmMain::keyPressEvent(QKeyEvent *event)
     const bool plainTyping = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (event->matches(QKeySequence::Find))
         openSearch(QString());
+    else if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
+        openWindowMenu(focusedPlace());
     else if (plainTyping && text.size() == 1 && text.front().isLetterOrNumber())
         openSearch(text);
     else
         SkinnedWindow::keyPressEvent(event);
+}
+
+QPoint FrmMain::focusedPlace() const
+{
+    const QWidget *focused = focusWidget() ? focusWidget() : this;
+    return focused->mapToGlobal(focused->rect().center());
+}
+
+void FrmMain::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A press on the title drags the window, with any button.
+    const QWidget *pressed = childAt(event->pos());
+    if (event->reason() == QContextMenuEvent::Mouse && pressed
+        && (pressed == ui->lblTitle || pressed->objectName().startsWith(QLatin1String("imgTitle"))))
+        return;
+    openWindowMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : focusedPlace());
+}
+
+void FrmMain::openWindowMenu(QPoint globalPosition)
+{
+    if (!m_windowMenu) {
+        m_windowMenu = new QMenu(this);
+        m_windowMenu->setWindowTitle(windowTitle());
+        QAction *onTop = m_windowMenu->addAction(QStringLiteral("总在最前"));
+        onTop->setObjectName(QStringLiteral("alwaysOnTop"));
+        onTop->setCheckable(true);
+        connect(onTop, &QAction::toggled, this, [this](bool on) {
+            m_topmost->setWanted(on);
+            settings::setAlwaysOnTop(on);
+        });
+        connect(m_windowMenu, &QMenu::aboutToShow, onTop, [this, onTop] {
+            const QSignalBlocker quiet(onTop);
+            onTop->setChecked(m_topmost->wanted());
+        });
+        m_windowMenu->addSeparator();
+        m_windowMenu->addAction(QStringLiteral("最小化"), this, &SkinnedWindow::minimizeWindow);
+        QAction *quit = m_windowMenu->addAction(QStringLiteral("退出"), this, &SkinnedWindow::closeProgram);
+        // Shown beside the entry; the window's own shortcut does the work.
+        quit->setShortcut(QKeySequence::Quit);
+        quit->setShortcutContext(Qt::WidgetShortcut);
+    }
+    m_windowMenu->popup(globalPosition);
 }
 
 void FrmMain::openSearch(const QString &typed)
@@ -127,11 +206,12 @@ void FrmMain::openSearch(const QString &typed)
     m_search->open(mapToGlobal(QPoint(first->x(), first->y() + first->height())), typed);
 }
 
-void FrmMain::underlineLinks(bool label6, bool label8)
+void FrmMain::pointAtLink(QLabel *pointed)
 {
-    for (auto [label, on] : {std::pair{ui->Label6, label6}, std::pair{ui->Label8, label8}}) {
-        QFont font = label->font();
-        font.setUnderline(on);
-        label->setFont(font);
+    m_pointedLink = pointed;
+    for (QLabel *link : {ui->Label6, ui->Label8}) {
+        QFont font = link->font();
+        font.setUnderline(link == pointed || link->hasFocus());
+        link->setFont(font);
     }
 }

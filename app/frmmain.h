@@ -10,6 +10,9 @@ class frmMain;
 namespace search {
 class SearchPopup;
 }
+class QLabel;
+class QMenu;
+class Topmost;
 
 // The main window: the one window the user works with, and the start-up
 // window of the program.
@@ -25,16 +28,29 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
-    // Ctrl+F, or a letter or digit typed, opens the search pop-up.
+    // Ctrl+F, or a letter or digit typed, opens the search pop-up;
+    // Shift+F10 the window's own menu.
     void keyPressEvent(QKeyEvent *event) override;
+    // A right click on the panel or the background, or the Menu key.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void load();
     void connectCategoryBar();
-    void underlineLinks(bool label6, bool label8);
+    void describeForAssistiveTechnology();
+    // Underlines the quick-play link under the pointer (none: nullptr) and
+    // the one with the keyboard focus.
+    void pointAtLink(QLabel *pointed);
     void openSearch(const QString &typed);
+    void openWindowMenu(QPoint globalPosition);
+    // Where a menu opened from the keyboard appears: on the focused control.
+    QPoint focusedPlace() const;
 
     std::unique_ptr<Ui::frmMain> ui;
     // Built on first use: start-up pays nothing for the search.
     search::SearchPopup *m_search = nullptr;
+    Topmost *m_topmost = nullptr;
+    QLabel *m_pointedLink = nullptr;
+    // The menu beside the design's: staying on top, minimise, quit.
+    QMenu *m_windowMenu = nullptr;
 };

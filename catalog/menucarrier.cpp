@@ -55,6 +55,8 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonF
         } else {
             QMenu *submenu = menu->addMenu(displayedCaption(entry.caption));
             submenu->setObjectName(entry.name);
+            // What a screen reader calls the menu when it opens.
+            submenu->setWindowTitle(entry.caption);
             addEntries(submenu, entry.children, buttonFilter);
             action = submenu->menuAction();
         }
@@ -110,10 +112,13 @@ QMenu *MenuCarrier::menu(const QString &topLevelName) const
     return m_menus.value(topLevelName);
 }
 
-void MenuCarrier::popUp(const QString &topLevelName, QWidget *window, QPoint position) const
+void MenuCarrier::popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs) const
 {
-    if (QMenu *topLevel = menu(topLevelName))
-        topLevel->exec(window->mapToGlobal(position));
+    QMenu *topLevel = menu(topLevelName);
+    if (!topLevel)
+        return;
+    topLevel->setWindowTitle(announcedAs);
+    topLevel->exec(window->mapToGlobal(position));
 }
 
 }  // namespace catalog

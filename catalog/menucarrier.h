@@ -30,8 +30,9 @@ public:
 
     // Pops the top-level menu up with its top-left corner at `position` of
     // `window`'s client area and returns once the menu has closed and any
-    // chosen entry has run.
-    void popUp(const QString &topLevelName, QWidget *window, QPoint position) const;
+    // chosen entry has run. A screen reader names the menu `announcedAs`
+    // (the caption of the button that drops it down).
+    void popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs = {}) const;
 
 private:
     explicit MenuCarrier(const Carrier &carrier);

@@ -11,9 +11,15 @@ class SkinnedWindow : public QWidget {
 public:
     explicit SkinnedWindow(QWidget *parent = nullptr);
 
+    // What the minimise and close glyphs do.
+    void minimizeWindow();
+    void closeProgram();
+
 protected:
     // Call after the layout is built: a press of any mouse button on the
     // title drags the window, the minimise glyph minimises it, the close glyph
-    // closes it and ends the program. The help glyph does nothing.
+    // (and Ctrl+Q) closes it and ends the program. The help glyph does
+    // nothing. A screen reader finds the glyphs as named buttons and the
+    // frame's pictures not at all.
     void connectTitleHandlers();
 };

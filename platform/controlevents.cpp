@@ -1,6 +1,7 @@
 #include "platform/controlevents.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace platform {
@@ -48,6 +49,23 @@ protected:
                 return true;
             }
             break;
+        case QEvent::KeyPress:
+            if (m_type == QEvent::KeyPress) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+                if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                    if (!key->isAutoRepeat())
+                        m_handler();
+                    return true;
+                }
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            // Seen, never taken: the control gains or loses the focus as usual.
+            if (m_type == QEvent::FocusIn)
+                m_handler();
+            break;
         default:
             break;
         }
@@ -75,6 +93,16 @@ void onMousePress(QWidget *control, std::function<void()> handler)
 void onMouseMove(QWidget *control, std::function<void()> handler)
 {
     new ControlEventFilter(control, QEvent::MouseMove, std::move(handler));
+}
+
+void onReturnKey(QWidget *control, std::function<void()> handler)
+{
+    new ControlEventFilter(control, QEvent::KeyPress, std::move(handler));
+}
+
+void onFocusChange(QWidget *control, std::function<void()> handler)
+{
+    new ControlEventFilter(control, QEvent::FocusIn, std::move(handler));
 }
 
 }  // namespace platform

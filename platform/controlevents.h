@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// Mouse events of painted controls (labels, pictures), which in Qt have no
-// signals of their own. Each handler lives as long as its control.
+// Mouse and keyboard events of painted controls (labels, pictures), which in
+// Qt have no signals of their own. Each handler lives as long as its control.
 namespace platform {
 
 // A left-button press and release on the same control.
@@ -16,5 +16,11 @@ void onMousePress(QWidget *control, std::function<void()> handler);
 
 // Mouse movement over the control, with or without a button held.
 void onMouseMove(QWidget *control, std::function<void()> handler);
+
+// Return or Enter pressed while the control has the keyboard focus.
+void onReturnKey(QWidget *control, std::function<void()> handler);
+
+// The control has gained or lost the keyboard focus.
+void onFocusChange(QWidget *control, std::function<void()> handler);
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include "platform/shellopen.h"
 
 #include "platform/localecharset.h"
-#include "platform/openfailure.h"
+#include "platform/openreports.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -25,6 +25,8 @@ void open(const QByteArray &bytes, const QString &what)
         ShellExecuteA(nullptr, nullptr, bytes.constData(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result == SE_ERR_NOASSOC)
         reportNothingCanOpen(what);
+    else if (result > 32)
+        reportHandedOver();
 }
 
 }  // namespace

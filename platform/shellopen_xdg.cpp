@@ -10,7 +10,7 @@
 
 #include "platform/gio_unix.h"
 #include "platform/localecharset.h"
-#include "platform/openfailure.h"
+#include "platform/openreports.h"
 #include "platform/xdgopen_unix.h"
 
 #include <chrono>
@@ -174,7 +174,9 @@ private:
         } else if (request.throughGio && gio::loaded()) {
             const bool opened = request.kind == Request::Kind::Address ? gio::openAddress(request.bytes)
                                                                        : gio::openFile(request.bytes);
-            if (!opened)
+            if (opened)
+                reportHandedOver();
+            else
                 fail(request);
         } else if (const pid_t pid = spawnXdgOpen(request.bytes); pid > 0) {
             m_running.push_back({pid, pidfd_open(pid, 0), request});
@@ -196,7 +198,10 @@ private:
             // xdg-open also says "no method" after a registered player has
             // started and failed, having tried everything else; that failure
             // is the player's own and shows nothing.
-            if (WIFEXITED(status) && WEXITSTATUS(status) == kXdgOpenNoMethodAvailable && !anythingRegisteredFor(it->request))
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                reportHandedOver();
+            else if (WIFEXITED(status) && WEXITSTATUS(status) == kXdgOpenNoMethodAvailable
+                     && !anythingRegisteredFor(it->request))
                 reportNothingCanOpen(whatToName(it->request));
             if (it->pidFd >= 0)
                 close(it->pidFd);

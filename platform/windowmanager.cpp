@@ -12,15 +12,18 @@ namespace platform {
 
 void setStaysOnTop(QWidget *window, bool onTop)
 {
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
     if (window->testAttribute(Qt::WA_WState_Created) && window->windowHandle()) {
-        // Changing the flag of a created window recreates it hidden.
-        const bool visible = window->isVisible();
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (visible)
-            window->show();
+        // Through the window's handle: the window manager changes the
+        // stacking of the shown window (X11: _NET_WM_STATE_ABOVE added or
+        // removed) and nothing is unmapped or shown afresh, which would
+        // raise and activate it. Wayland takes no such request.
+        window->overrideWindowFlags(flags);
+        window->windowHandle()->setFlags(flags);
         return;
     }
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    window->setWindowFlags(flags);
 }
 
 namespace {

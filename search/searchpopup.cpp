@@ -1,6 +1,8 @@
 #include "search/searchpopup.h"
 
+#include "accessibility/accessibility.h"
 #include "catalog/entryaction.h"
+#include "search/resultlist.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -49,7 +51,8 @@ public:
         QStyleOptionMenuItem item = menuItemOption(view, path);
         item.rect = option.rect;
         item.menuRect = view->rect();
-        item.state = QStyle::State_Enabled;
+        // A row that only says nothing was found is drawn as a disabled entry.
+        item.state = (index.flags() & Qt::ItemIsEnabled) ? QStyle::State_Enabled : QStyle::State_None;
         if (option.state & QStyle::State_Selected)
             item.state |= QStyle::State_Selected;
         view->style()->drawControl(QStyle::CE_MenuItem, &item, painter, view);
@@ -70,7 +73,7 @@ SearchPopup::SearchPopup(QWidget *parent)
     : QWidget(parent, Qt::Popup),
       m_index(catalog::Catalog::builtIn()),
       m_field(new QLineEdit(this)),
-      m_list(new QListWidget(this))
+      m_list(new ResultList(this))
 {
     // The menus' font and colours.
     setPalette(QApplication::palette("QMenu"));
@@ -85,6 +88,13 @@ SearchPopup::SearchPopup(QWidget *parent)
     layout->setSpacing(2);
     layout->addWidget(m_field);
     layout->addWidget(m_list);
+
+    setWindowTitle(QStringLiteral("查找"));
+    accessibility::describe(this, {.role = QAccessible::Window});
+    m_field->setAccessibleName(QStringLiteral("查找"));
+    m_field->setPlaceholderText(QStringLiteral("输入片名或拼音"));
+    m_list->setAccessibleName(QStringLiteral("查找结果"));
+    connect(m_list, &ResultList::chosenByReader, this, &SearchPopup::choose);
 
     m_list->setItemDelegate(new MenuRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -139,14 +149,21 @@ void SearchPopup::showResults(const QString &query)
     m_list->clear();
     for (const Target *target : m_results)
         m_list->addItem(target->path);
+    const bool nothingFound = m_results.empty() && !query.trimmed().isEmpty();
+    if (nothingFound) {
+        auto *message = new QListWidgetItem(QStringLiteral("没有找到"), m_list);
+        message->setFlags(Qt::NoItemFlags);
+    }
     if (!m_results.empty())
         m_list->setCurrentRow(0);
+    // A reader speaks the field's description when it changes.
+    m_field->setAccessibleDescription(nothingFound ? QStringLiteral("没有找到") : QString());
     fitHeight();
 }
 
 void SearchPopup::fitHeight()
 {
-    const int rows = std::min(int(m_results.size()), visibleRows);
+    const int rows = std::min(m_list->count(), visibleRows);
     m_list->setVisible(rows > 0);
     m_list->setFixedHeight(rows > 0 ? rows * m_list->sizeHintForRow(0) : 0);
     layout()->activate();

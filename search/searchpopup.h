@@ -7,9 +7,10 @@
 #include <vector>
 
 class QLineEdit;
-class QListWidget;
 
 namespace search {
+
+class ResultList;
 
 // The type-to-find pop-up: a one-line field over a menu-like list of the best
 // matching entries. Choosing a result closes the pop-up and runs the entry's
@@ -29,6 +30,8 @@ public:
     QLineEdit *field() const { return m_field; }
     // The results listed now, best first.
     const std::vector<const Target *> &results() const { return m_results; }
+    // The rows shown: the results, or one that says nothing was found.
+    ResultList *list() const { return m_list; }
     int currentRow() const;
 
 protected:
@@ -43,7 +46,7 @@ private:
 
     SearchIndex m_index;
     QLineEdit *m_field;
-    QListWidget *m_list;
+    ResultList *m_list;
     std::vector<const Target *> m_results;
 };
 

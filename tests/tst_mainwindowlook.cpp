@@ -146,11 +146,12 @@ private slots:
         QCOMPARE(hit->objectName(), onTop);
     }
 
-    // The Tab key walks the controls in the designed order.
+    // The Tab key walks the controls in the designed order, with the two
+    // quick-play links right after the feature panel.
     void tabOrder()
     {
         const QStringList expected = {"SmartNetXpButton1", "SmartNetXpButton2", "SmartNetXpButton3", "SmartNetXpButton4",
-                                      "SmartNetXpButton5", "Picture1", "Picture2", "SmartNetXpButton7",
+                                      "SmartNetXpButton5", "Picture1", "Label6", "Label8", "Picture2", "SmartNetXpButton7",
                                       "SmartNetXpButton8", "SmartNetXpButton9", "SmartNetXpButton11",
                                       "SmartNetXpButton6", "Gif89a1", "Gif89a2"};
         m_window->activateWindow();

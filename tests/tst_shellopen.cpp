@@ -1,5 +1,5 @@
 #include "catalog/opentarget.h"
-#include "platform/openfailure.h"
+#include "platform/openreports.h"
 #include "platform/programfolder.h"
 #include "tests/support/gbklocale.h"
 #include "tests/support/xdghandler.h"

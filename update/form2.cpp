@@ -2,10 +2,14 @@
 #include "ui_form2.h"
 
 #include "buildsettings.h"
+#include "accessibility/accessibility.h"
 #include "frame/module01.h"
+#include "frame/topmost.h"
+#include "platform/controlevents.h"
 #include "platform/internettransfer.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
+#include "settings/usersettings.h"
 #include "update/updatefiles.h"
 
 #include <QCloseEvent>
@@ -104,6 +108,11 @@ Form2::Form2(QWidget *mainWindow)
     connectTitleHandlers();
     connect(ui->Command1, &QPushButton::clicked, this, &Form2::checkForUpdate);
     connect(ui->Command3, &QPushButton::clicked, this, &QWidget::close);
+    // Return and Enter press the focused button, as on the main window.
+    for (QPushButton *button : {ui->Command1, ui->Command2, ui->Command3})
+        platform::onReturnKey(button, [button] { button->click(); });
+    accessibility::leaveOut(ui->Image2);
+    accessibility::showFocusMark(ui->Text1);
     // Centred on the main window it was opened from.
     if (mainWindow)
         move(mainWindow->frameGeometry().center() - rect().center());
@@ -130,6 +139,7 @@ void Form2::load()
 {
     Module01::SkinWindow(this);
     Module01::StayOnTop(this, true);
+    new Topmost(this, settings::alwaysOnTop());
 }
 
 void Form2::closeEvent(QCloseEvent *event)

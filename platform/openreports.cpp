@@ -1,12 +1,14 @@
-#include "platform/openfailure.h"
+#include "platform/openreports.h"
 
 #include "platform/messagebox.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -55,6 +57,18 @@ void showReport(const QString &what)
     showing = false;
 }
 
+// Who hears of hand-overs: the window's thread alone reads and writes this.
+struct HandOverListener {
+    QPointer<QObject> context;
+    std::function<void()> handler;
+};
+
+std::vector<HandOverListener> &handOverListeners()
+{
+    static std::vector<HandOverListener> listeners;
+    return listeners;
+}
+
 }  // namespace
 
 QString schemeOf(const QByteArray &address)
@@ -71,7 +85,10 @@ QString schemeOf(const QByteArray &address)
 
 QString nothingCanOpenText(const QString &what)
 {
-    return QStringLiteral("找不到能打开 %1 的程序，请先安装一个注册了 %1 的播放器！").arg(what);
+    const QString program = what == QLatin1String("mailto")                                ? QStringLiteral("邮件程序")
+                            : what == QLatin1String("http") || what == QLatin1String("https") ? QStringLiteral("网页浏览器")
+                                                                                           : QStringLiteral("播放器");
+    return QStringLiteral("找不到能打开 %1 的程序，请先安装一个注册了 %1 的%2！").arg(what, program);
 }
 
 void prepareReports()
@@ -84,6 +101,27 @@ void prepareReports()
     target.application = application;
     target.registered = true;
     qAddPostRoutine(forgetApplication);
+}
+
+void reportHandedOver()
+{
+    ReportTarget &target = reportTarget();
+    std::lock_guard lock(target.mutex);
+    if (!target.application)
+        return;
+    QMetaObject::invokeMethod(target.application, [] {
+        for (const HandOverListener &listener : handOverListeners()) {
+            if (listener.context)
+                listener.handler();
+        }
+    }, Qt::QueuedConnection);
+}
+
+void onHandedOver(QObject *context, std::function<void()> handler)
+{
+    std::vector<HandOverListener> &listeners = handOverListeners();
+    std::erase_if(listeners, [](const HandOverListener &listener) { return !listener.context; });
+    listeners.push_back({context, std::move(handler)});
 }
 
 void reportNothingCanOpen(const QString &what)

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace platform {
 
 // What a report names about a target it could not open: the scheme of an
@@ -20,7 +24,17 @@ void reportNothingCanOpen(const QString &what);
 // its reports reach this application for as long as it exists.
 void prepareReports();
 
-// The text of that box.
+// The text of that box. It names the kind of program that is missing: a
+// mail program for "mailto", a web browser for web pages, a player for the
+// rest.
 QString nothingCanOpenText(const QString &what);
+
+// Tells the window's thread that a target has been handed to a program.
+// Callable from any thread.
+void reportHandedOver();
+
+// Runs `handler` on the window's thread after each hand-over, for as long as
+// `context` exists.
+void onHandedOver(QObject *context, std::function<void()> handler);
 
 }  // namespace platform

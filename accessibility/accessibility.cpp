@@ -1,0 +1,247 @@
+#include "accessibility/accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+namespace accessibility {
+namespace {
+
+struct Registry {
+    QHash<const QObject *, Description> described;
+    QSet<const QObject *> leftOut;
+    // Containers with a left-out child: they list their children themselves.
+    QSet<const QObject *> filtering;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+bool isDescribed(const QObject *object)
+{
+    return registry().described.contains(object) || registry().filtering.contains(object);
+}
+
+class DescribedWidget : public QAccessibleWidget {
+public:
+    explicit DescribedWidget(QWidget *widget) : QAccessibleWidget(widget) {}
+
+    QAccessible::Role role() const override
+    {
+        const QAccessible::Role role = description().role;
+        return role != QAccessible::NoRole ? role : QAccessibleWidget::role();
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        if (const QString &name = description().name; !name.isEmpty())
+            return name;
+        if (const QString own = QAccessibleWidget::text(t); !own.isEmpty())
+            return own;
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget()))
+            return button->text();
+        if (const auto *label = qobject_cast<const QLabel *>(widget()))
+            return label->text();
+        return {};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (description().opensMenu)
+            state.hasPopup = true;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (description().press)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName != pressAction() || !description().press) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        // The reader's call returns first; a menu or box the action opens
+        // runs its own loop afterwards.
+        QPointer<QWidget> control = widget();
+        QMetaObject::invokeMethod(widget(), [control, press = description().press] {
+            if (control && control->isEnabled())
+                press();
+        }, Qt::QueuedConnection);
+    }
+
+    int childCount() const override { return int(shownChildren().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QWidget *> children = shownChildren();
+        if (index < 0 || index >= children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        return int(shownChildren().indexOf(qobject_cast<QWidget *>(child->object())));
+    }
+
+private:
+    Description description() const { return registry().described.value(object()); }
+
+    // What Qt lists, less the pieces left out.
+    QList<QWidget *> shownChildren() const
+    {
+        QList<QWidget *> children;
+        for (QObject *object : widget()->children()) {
+            auto *child = qobject_cast<QWidget *>(object);
+            if (!child || child->isWindow() || qobject_cast<QMenu *>(child) || registry().leftOut.contains(child))
+                continue;
+            children.append(child);
+        }
+        return children;
+    }
+};
+
+QAccessibleInterface *describedInterface(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType() || !isDescribed(object))
+        return nullptr;
+    return new DescribedWidget(static_cast<QWidget *>(object));
+}
+
+void installOnce()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(describedInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+// Qt makes an object's interface on first demand and keeps it; one made
+// before the description (while the window was being built) is dropped, so
+// the next demand makes the described one.
+void dropCachedInterface(QObject *object)
+{
+    if (QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(object);
+        cached && !dynamic_cast<DescribedWidget *>(cached))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+}
+
+void forgetOnDestruction(QObject *object)
+{
+    QObject::connect(object, &QObject::destroyed, [object] {
+        registry().described.remove(object);
+        registry().leftOut.remove(object);
+        registry().filtering.remove(object);
+    });
+}
+
+class FocusMark : public QWidget {
+public:
+    explicit FocusMark(QWidget *control) : QWidget(control->parentWidget()), m_control(control)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        leaveOut(this);
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control) {
+            switch (event->type()) {
+            case QEvent::FocusIn:
+            case QEvent::Move:
+            case QEvent::Resize:
+                if (m_control->hasFocus()) {
+                    setGeometry(m_control->geometry());
+                    raise();
+                    show();
+                }
+                break;
+            case QEvent::FocusOut:
+            case QEvent::Hide:
+                hide();
+                break;
+            default:
+                break;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFocusMark(painter, rect());
+    }
+
+private:
+    QWidget *m_control;
+};
+
+}  // namespace
+
+void describe(QWidget *control, Description description)
+{
+    installOnce();
+    if (!registry().described.contains(control) && !registry().filtering.contains(control))
+        forgetOnDestruction(control);
+    registry().described.insert(control, std::move(description));
+    dropCachedInterface(control);
+}
+
+void leaveOut(QWidget *decoration)
+{
+    installOnce();
+    registry().leftOut.insert(decoration);
+    forgetOnDestruction(decoration);
+    if (QWidget *container = decoration->parentWidget()) {
+        if (!registry().described.contains(container) && !registry().filtering.contains(container))
+            forgetOnDestruction(container);
+        registry().filtering.insert(container);
+        dropCachedInterface(container);
+    }
+}
+
+void drawFocusMark(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0), 1));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(QColor(255, 255, 255), 1));
+    painter.drawRect(rect.adjusted(1, 1, -2, -2));
+    painter.restore();
+}
+
+void showFocusMark(QWidget *control)
+{
+    new FocusMark(control);
+}
+
+}  // namespace accessibility

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+class QRect;
+class QWidget;
+
+// What a screen reader is told about controls Qt cannot describe by itself:
+// pictures and labels that act as buttons or links, the skinned windows
+// (plain widgets to Qt), buttons that drop down a menu, and pictures that
+// only decorate. Each call must come before the control is first shown.
+namespace accessibility {
+
+struct Description {
+    QAccessible::Role role = QAccessible::NoRole;  // NoRole: Qt's own
+    QString name = {};                             // empty: the control's text
+    // The default action ("Press"), run after the caller returns so a
+    // reader is never kept waiting by a menu or box it opens.
+    std::function<void()> press = {};
+    bool opensMenu = false;
+};
+
+void describe(QWidget *control, Description description);
+
+// Left out of the tree: a frame piece, a background, a bullet.
+void leaveOut(QWidget *decoration);
+
+// A mark around a control that has the keyboard focus, legible on any
+// background: a dark line with a light one inside it, each a pixel wide.
+void drawFocusMark(QPainter &painter, const QRect &rect);
+
+// Draws that mark over the control (above its children) while it has the
+// focus, for controls that have no focus look of their own.
+void showFocusMark(QWidget *control);
+
+}  // namespace accessibility

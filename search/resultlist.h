@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace search {
+
+// The find pop-up's list of results. A screen reader reads it as a list of
+// named items whose default action opens the result, as Return or a click
+// does; rows that are only a message (nothing found) have no action.
+class ResultList : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit ResultList(QWidget *parent);
+
+signals:
+    // A reader has asked for the row's default action.
+    void chosenByReader(int row);
+};
+
+}  // namespace search

@@ -1,0 +1,82 @@
+"""Reading a running program through the accessibility bus, as a screen
+reader does: its windows, and for each object its role, name, states and
+actions."""
+
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def application(pid, timeout=20.0):
+    """The program's application object on the bus, once it shows a window."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
+                    return app
+            except gi.repository.GLib.Error:
+                pass
+        time.sleep(0.2)
+    raise AssertionError(f"process {pid} never showed a window on the accessibility bus")
+
+
+def actions(node):
+    action = node.get_action_iface()
+    if action is None:
+        return []
+    return [action.get_action_name(i) for i in range(action.get_n_actions())]
+
+
+def states(node):
+    state_set = node.get_state_set()
+    return {s.value_nick for s in Atspi.StateType.__enum_values__.values() if state_set.contains(s)}
+
+
+def describe(node):
+    return {
+        "role": node.get_role_name(),
+        "name": node.get_name() or "",
+        "description": node.get_description() or "",
+        "actions": actions(node),
+        "states": states(node),
+        "node": node,
+    }
+
+
+def walk(node, depth=0):
+    """Every object below `node`, depth first, with its depth."""
+    yield depth, describe(node)
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+SHOWN_STATES = {"focusable", "focused", "showing", "has-popup", "checked", "enabled"}
+
+
+def dump(node):
+    for depth, item in walk(node):
+        print("  " * depth + f"{item['role']} {item['name']!r} actions={item['actions']} "
+              f"{sorted(item['states'] & SHOWN_STATES)}")
+
+
+def press(node, name=None):
+    """Runs the object's action `name`, or its first (default) one."""
+    action = node.get_action_iface()
+    names = actions(node)
+    if not names:
+        raise AssertionError(f"{node.get_role_name()} {node.get_name()!r} has no action")
+    index = names.index(name) if name else 0
+    return action.do_action(index)
+
+
+if __name__ == "__main__":
+    import sys
+    dump(application(int(sys.argv[1])))
