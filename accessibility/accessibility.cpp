@@ -44,6 +44,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        // Readers that know no menu-button role still hear what it does.
+        if (t == QAccessible::Description && description().opensMenu)
+            return QStringLiteral("打开菜单");
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         if (const QString &name = description().name; !name.isEmpty())

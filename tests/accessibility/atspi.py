@@ -7,7 +7,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def application(pid, timeout=20.0):
@@ -20,7 +20,7 @@ def application(pid, timeout=20.0):
             try:
                 if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
                     return app
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 pass
         time.sleep(0.2)
     raise AssertionError(f"process {pid} never showed a window on the accessibility bus")
@@ -80,3 +80,42 @@ def press(node, name=None):
 if __name__ == "__main__":
     import sys
     dump(application(int(sys.argv[1])))
+
+
+def focus_after(do, timeout=5.0, want=lambda node: True):
+    """Runs `do` and returns the first object that takes the keyboard focus
+    afterwards (and satisfies `want`), as a reader learns of it: from the
+    focus event."""
+    seen = []
+
+    def on_event(event):
+        if event.detail1 == 1 and event.source is not None:
+            seen.append(event.source)
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:state-changed:focused")
+    try:
+        do()
+        deadline = time.monotonic() + timeout
+        context = GLib.MainContext.default()
+        while time.monotonic() < deadline:
+            while context.iteration(False):
+                pass
+            for node in seen:
+                try:
+                    if want(node):
+                        return node
+                except GLib.Error:
+                    pass
+            time.sleep(0.05)
+    finally:
+        listener.deregister("object:state-changed:focused")
+    raise AssertionError("nothing took the focus")
+
+
+def find(root, role=None, name=None):
+    """The first object below `root` with that role and name."""
+    for _, item in walk(root):
+        if (role is None or item["role"] == role) and (name is None or item["name"] == name):
+            return item
+    return None
