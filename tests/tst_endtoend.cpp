@@ -136,6 +136,40 @@ private:
         return 0;
     }
 
+    bool startProgram()
+    {
+        m_program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
+        if (!m_program.waitForStarted())
+            return false;
+        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version" KESMIRA_VERSION), m_program.processId());
+        QThread::msleep(300);
+        return m_window != 0;
+    }
+
+    bool staysOnTop() const
+    {
+        return x11::property(m_window, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE");
+    }
+
+    // Puts the keyboard focus on the first category button: a click on it
+    // focuses it, and the menu it drops down is closed again.
+    void focusFirstButton() const
+    {
+        QVERIFY(dropDown("网络电视"));
+        keys({QStringLiteral("Escape")});
+        waitUntilOnlyMainWindow();
+    }
+
+    // Turns "总在最前" over from the keyboard, with `key` opening the
+    // window's menu.
+    void toggleAlwaysOnTop(const QString &key) const
+    {
+        keys({key});
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        waitUntilOnlyMainWindow();
+    }
+
     static QByteArray expectedTarget(const char *entry)
     {
         const catalog::Entry *found = catalog::Catalog::builtIn().find(QLatin1String(entry));
@@ -151,11 +185,7 @@ private slots:
     {
         QVERIFY(m_handler.isValid());
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_program.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
-        QVERIFY(m_program.waitForStarted());
-        m_window = x11::findWindowByTitle(QStringLiteral("Kesmira - Version" KESMIRA_VERSION), m_program.processId());
-        QVERIFY(m_window != 0);
-        QThread::msleep(300);
+        QVERIFY(startProgram());
     }
 
     void cleanupTestCase()
@@ -524,6 +554,122 @@ private slots:
         QCOMPARE(geometry().topLeft(), before.topLeft());
         QCOMPARE(m_program.state(), QProcess::Running);
         QVERIFY(otherWindows().isEmpty());
+    }
+
+    // Tab reaches the quick-play links right after the feature panel, and
+    // Return or Enter opens them.
+    void quickPlayLinksByKeyboard()
+    {
+        focusFirstButton();
+        keys(QStringList(6, QStringLiteral("Tab")) + QStringList{QStringLiteral("Return")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{FrmMain::quickPlayTarget().toUtf8()});
+        m_handler.clear();
+        keys({QStringLiteral("Tab"), QStringLiteral("KP_Enter")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{FrmMain::quickPlayTarget().toUtf8()});
+    }
+
+    // The update dialog's buttons answer Return and Enter.
+    void updateDialogButtonsAnswerReturn_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("boxTitle");
+        QTest::newRow("退出, Return") << 2 << QStringLiteral("Return") << QString();
+        QTest::newRow("检查更新, Enter") << 1 << QStringLiteral("KP_Enter") << QStringLiteral("检查更新");
+    }
+    void updateDialogButtonsAnswerReturn()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, key);
+        QFETCH(QString, boxTitle);
+        clickAt(QPoint(356 + 28, 264 + 20));
+        const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
+        QVERIFY(dialog);
+        QThread::msleep(300);
+        // The first stop is the text box; the disabled "开始升级" is skipped.
+        keys(QStringList(tabs, QStringLiteral("Tab")) + QStringList{key});
+        if (!boxTitle.isEmpty()) {
+            // No update server answers this check: a box says so.
+            QVERIFY(x11::findWindowByTitle(boxTitle, m_program.processId()));
+            keys({QStringLiteral("Return"), QStringLiteral("Escape")});
+        }
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+    }
+
+    // Shift+F10 and the Menu key open the window's own menu; its first
+    // entry turns staying on top off and on, and the choice is kept.
+    void windowMenuByKeyboard_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Shift+F10") << QStringLiteral("shift+F10");
+        QTest::newRow("Menu") << QStringLiteral("Menu");
+    }
+    void windowMenuByKeyboard()
+    {
+        QFETCH(QString, key);
+        focusFirstButton();
+        QTRY_VERIFY(staysOnTop());
+        toggleAlwaysOnTop(key);
+        QTRY_VERIFY(!staysOnTop());
+        QFile settings(m_handler.settingsPath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("alwaysOnTop=false"));
+        settings.close();
+        toggleAlwaysOnTop(key);
+        QTRY_VERIFY(staysOnTop());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("alwaysOnTop=true"));
+    }
+
+    // Ctrl+Q ends the program as the close glyph does; the next start
+    // keeps the user's "总在最前" choice.
+    void ctrlQEndsAndTheChoiceIsKept()
+    {
+        focusFirstButton();
+        toggleAlwaysOnTop(QStringLiteral("shift+F10"));
+        QTRY_VERIFY(!staysOnTop());
+        keys({QStringLiteral("ctrl+q")});
+        QVERIFY(m_program.waitForFinished(10000));
+        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program.exitCode(), 0);
+
+        QVERIFY(startProgram());
+        QVERIFY(!staysOnTop());
+        focusFirstButton();
+        toggleAlwaysOnTop(QStringLiteral("shift+F10"));
+        QTRY_VERIFY(staysOnTop());
+    }
+
+    // Once a target is handed over, the player's window comes up in front
+    // of the launcher; the launcher is on top again when the user comes
+    // back to it, with a click or by activating it.
+    void playerComesUpInFront_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("click") << true;
+        QTest::newRow("activation") << false;
+    }
+    void playerComesUpInFront()
+    {
+        QFETCH(bool, byClick);
+        QTRY_VERIFY(staysOnTop());
+        // Over the launcher's panel, as a player's window often is.
+        m_handler.setPlayerWindow(QRect(geometry().topLeft() + QPoint(100, 100), QSize(400, 200)));
+        auto noPlayer = qScopeGuard([&] { m_handler.setPlayerWindow({}); });
+        clickAt(QPoint(26 + 200 + 10, 66 + 219 + 8));  // on "高速播放(1)"
+        const quint64 player = x11::findWindowByTitle(QLatin1String(XdgHandler::kPlayerWindowTitle), 0, 10000);
+        QVERIFY(player);
+        auto closePlayer = qScopeGuard([&] { xdotool({QStringLiteral("windowkill"), QString::number(player)}); });
+        QTRY_VERIFY(!staysOnTop());
+        QTRY_VERIFY(x11::isAbove(player, m_window));
+
+        if (byClick)
+            clickAt(QPoint(26 + 60, 66 + 60));  // the poster
+        else
+            xdotool({QStringLiteral("windowactivate"), QString::number(m_window)});
+        QTRY_VERIFY(staysOnTop());
+        QTRY_VERIFY(x11::isAbove(m_window, player));
     }
 
     // The close glyph ends the program at once, with success.

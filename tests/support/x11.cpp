@@ -41,4 +41,23 @@ quint64 findWindowByTitle(const QString &title, qint64 pid, int timeoutMs)
     return 0;
 }
 
+QList<quint64> stackingOrder()
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600003"
+    const QByteArray out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QList<quint64> windows;
+    const qsizetype hash = out.indexOf('#');
+    if (hash < 0)
+        return windows;
+    for (const QByteArray &id : out.mid(hash + 1).split(','))
+        windows.append(id.trimmed().toULongLong(nullptr, 16));
+    return windows;
+}
+
+bool isAbove(quint64 upper, quint64 lower)
+{
+    const QList<quint64> order = stackingOrder();
+    return order.contains(upper) && order.contains(lower) && order.indexOf(upper) > order.indexOf(lower);
+}
+
 }  // namespace x11

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 // Reading the X server's view of a window with the standard X tools.
@@ -15,5 +16,11 @@ QByteArray property(quint64 window, const QString &name);
 // The first top-level window whose title matches exactly, or 0; with a
 // process id, only that process's windows count.
 quint64 findWindowByTitle(const QString &title, qint64 pid = 0, int timeoutMs = 10000);
+
+// The managed windows from bottom to top, as the window manager stacks them.
+QList<quint64> stackingOrder();
+
+// Whether the window manager stacks `upper` above `lower`.
+bool isAbove(quint64 upper, quint64 lower);
 
 }  // namespace x11

@@ -57,6 +57,8 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
                               ": > '" + capturePath().toUtf8() + "/started.'$$\n"
                               "d=$(mktemp -d '" + capturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
                               "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n"
+                              "w='" + playerWindowPath().toUtf8() + "'\n"
+                              "[ -f \"$w\" ] && { xmessage -title '" + QByteArray(kPlayerWindowTitle) + "' -geometry \"$(cat \"$w\")\" playing & }\n"
                               "s='" + exitStatusPath().toUtf8() + "'\n"
                               "[ -f \"$s\" ] && exit \"$(cat \"$s\")\"\n"
                               "exit 0\n";
@@ -168,6 +170,27 @@ void XdgHandler::setExitStatus(int status)
     const QString part = exitStatusPath() + QStringLiteral(".part");
     if (writeFile(part, QByteArray::number(status)))
         std::rename(QFile::encodeName(part).constData(), QFile::encodeName(exitStatusPath()).constData());
+}
+
+QString XdgHandler::playerWindowPath() const
+{
+    return m_home.path() + QStringLiteral("/player-window");
+}
+
+void XdgHandler::setPlayerWindow(const QRect &geometry)
+{
+    if (geometry.isNull()) {
+        QFile::remove(playerWindowPath());
+        return;
+    }
+    writeFile(playerWindowPath(), QStringLiteral("%1x%2+%3+%4")
+                                      .arg(geometry.width()).arg(geometry.height()).arg(geometry.x()).arg(geometry.y())
+                                      .toLatin1());
+}
+
+QString XdgHandler::settingsPath() const
+{
+    return m_home.path() + QStringLiteral("/config/kesmira/kesmira.conf");
 }
 
 void XdgHandler::clear()

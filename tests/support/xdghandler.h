@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
+#include <QRect>
 #include <QTemporaryDir>
 
 // A player, a browser and a mail client registered in a temporary XDG home,
@@ -39,10 +40,20 @@ public:
     // and then fails to play.
     void setExitStatus(int status);
 
+    // From now on each handler also shows a window of its own with this
+    // geometry, titled kPlayerWindowTitle, as a player does; a null
+    // rectangle stops that.
+    static constexpr const char *kPlayerWindowTitle = "Kesmira test player";
+    void setPlayerWindow(const QRect &geometry);
+
+    // Where a program started with this home keeps its settings.
+    QString settingsPath() const;
+
     QString capturePath() const;
 
 private:
     QString exitStatusPath() const;
+    QString playerWindowPath() const;
 
     QTemporaryDir m_home;
     bool m_valid = false;
