@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
@@ -179,7 +180,7 @@ protected:
             case QEvent::FocusIn:
             case QEvent::Move:
             case QEvent::Resize:
-                if (m_control->hasFocus()) {
+                if (focusMarkShown(m_control)) {
                     setGeometry(m_control->geometry());
                     raise();
                     show();
@@ -198,8 +199,11 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
+        // Inside a frame's own lines, which may be the mark's colours.
+        const auto *frame = qobject_cast<const QFrame *>(m_control);
+        const int inset = frame ? frame->frameWidth() : 0;
         QPainter painter(this);
-        drawFocusMark(painter, rect());
+        drawFocusMark(painter, rect().adjusted(inset, inset, -inset, -inset));
     }
 
 private:
@@ -228,6 +232,11 @@ void leaveOut(QWidget *decoration)
         registry().filtering.insert(container);
         dropCachedInterface(container);
     }
+}
+
+bool focusMarkShown(const QWidget *control)
+{
+    return control->hasFocus() && control->window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void drawFocusMark(QPainter &painter, const QRect &rect)

@@ -29,11 +29,16 @@ void describe(QWidget *control, Description description);
 // Left out of the tree: a frame piece, a background, a bullet.
 void leaveOut(QWidget *decoration);
 
+// Whether a control shows that it has the keyboard focus: it has it, and
+// the keyboard has moved the focus in its window since the last click, the
+// rule Qt's own styles and desktop toolkits follow.
+bool focusMarkShown(const QWidget *control);
+
 // A mark around a control that has the keyboard focus, legible on any
 // background: a dark line with a light one inside it, each a pixel wide.
 void drawFocusMark(QPainter &painter, const QRect &rect);
 
-// Draws that mark over the control (above its children) while it has the
+// Draws that mark over the control (above its children) while it shows the
 // focus, for controls that have no focus look of their own.
 void showFocusMark(QWidget *control);
 

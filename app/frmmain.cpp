@@ -211,7 +211,7 @@ void FrmMain::pointAtLink(QLabel *pointed)
     m_pointedLink = pointed;
     for (QLabel *link : {ui->Label6, ui->Label8}) {
         QFont font = link->font();
-        font.setUnderline(link == pointed || link->hasFocus());
+        font.setUnderline(link == pointed || accessibility::focusMarkShown(link));
         link->setFont(font);
     }
 }

@@ -1,12 +1,13 @@
 #include "platform/smartnetxpbutton.h"
 
+#include "accessibility/accessibility.h"
+
 #include "platform/windowmanager.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -117,13 +118,9 @@ void SmartNetXpButton::paintEvent(QPaintEvent *)
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(3, 3, -3, -3);
-        option.backgroundColor = lifted ? m_backColorPop : m_captionBackColor;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
+    // The style's own mark is a faint line on these faces.
+    if (accessibility::focusMarkShown(this))
+        accessibility::drawFocusMark(painter, rect().adjusted(2, 2, -2, -2));
 }
 
 void SmartNetXpButton::enterEvent(QEnterEvent *event)

@@ -25,8 +25,12 @@ struct Store {
 
 void setAside(const QString &path)
 {
-    const QString aside = path + QStringLiteral(".damaged-")
-                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = path + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // An earlier one set aside within the same second keeps its name.
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
     if (QFile::rename(path, aside))
         std::fprintf(stderr, "kesmira: the settings file was damaged; it is kept as %s and the defaults apply\n",
                      qPrintable(QDir::toNativeSeparators(aside)));

@@ -227,6 +227,28 @@ private slots:
         QCOMPARE(m_handler.waitForTargets(1).value(0), "mms://192.0.2.11/" + QByteArray::fromHex("c6ac") + "?.wmv");
     }
 
+    // The box names the kind of program that is missing.
+    void nothingCanOpenNamesTheProgram_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *what, const char *text) {
+            QTest::newRow(what) << QString::fromUtf8(what) << QString::fromUtf8(text);
+        };
+        row("mailto", "找不到能打开 mailto 的程序，请先安装一个注册了 mailto 的邮件程序！");
+        row("http", "找不到能打开 http 的程序，请先安装一个注册了 http 的网页浏览器！");
+        row("https", "找不到能打开 https 的程序，请先安装一个注册了 https 的网页浏览器！");
+        row("rtsp", "找不到能打开 rtsp 的程序，请先安装一个注册了 rtsp 的播放器！");
+        row("mms", "找不到能打开 mms 的程序，请先安装一个注册了 mms 的播放器！");
+        row("audio/x-ms-asx", "找不到能打开 audio/x-ms-asx 的程序，请先安装一个注册了 audio/x-ms-asx 的播放器！");
+    }
+    void nothingCanOpenNamesTheProgram()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        QCOMPARE(platform::nothingCanOpenText(what), text);
+    }
+
     void reportWhenNothingCanOpen_data()
     {
         QTest::addColumn<QString>("locale");
@@ -257,6 +279,14 @@ private slots:
                                          << "application/vnd.rn-realmedia";
             row("NUL refused") << QByteArrayList() << 0 << true << "address" << nul << "rtsp";
         }
+        QTest::newRow("utf-8: no mail program") << QStringLiteral("utf-8")
+                                                << QByteArrayList{"x-scheme-handler/mailto"} << 0 << true
+                                                << QStringLiteral("address")
+                                                << QStringLiteral("mailto:author@kesmira.example") << "mailto";
+        QTest::newRow("utf-8: no web browser") << QStringLiteral("utf-8")
+                                               << QByteArrayList{"x-scheme-handler/http"} << 0 << true
+                                               << QStringLiteral("address")
+                                               << QStringLiteral("http://www.player.example/soft/a.exe") << "http";
         QTest::newRow("gbk: no xdg-open") << QStringLiteral("gbk") << QByteArrayList() << 0 << false
                                           << QStringLiteral("address") << address << QStringLiteral("rtsp");
     }
