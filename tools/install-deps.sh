@@ -33,6 +33,8 @@ if [[ "${1:-}" == "--tests" ]]; then
         python3                        # the loopback HTTP server of the update tests
         python3-icu                    # tools/catalog.py's pinyin readings, checked by a test
         desktop-file-utils appstream   # validating the desktop entry and metadata
+        # The accessibility bus and a reader's view of it, in a session bus
+        at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
         imagemagick                    # screenshots for the README
         qt6-gtk-platformtheme          # GNOME's Qt theme, whose button texts differ
     )
