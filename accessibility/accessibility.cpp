@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -210,6 +211,34 @@ private:
     QWidget *m_control;
 };
 
+class LinkStandIn : public QWidget {
+public:
+    LinkStandIn(QLabel *label, std::function<void()> open) : QWidget(label->parentWidget()), m_open(std::move(open))
+    {
+        setObjectName(label->objectName() + QStringLiteral("Link"));
+        setGeometry(label->geometry());
+        setFocusPolicy(Qt::TabFocus);
+        // The label below takes the mouse as before.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        raise();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!event->isAutoRepeat())
+                m_open();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
 }  // namespace
 
 void describe(QWidget *control, Description description)
@@ -237,6 +266,14 @@ void leaveOut(QWidget *decoration)
 bool focusMarkShown(const QWidget *control)
 {
     return control->hasFocus() && control->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+QWidget *keyboardLink(QLabel *label, std::function<void()> open)
+{
+    auto *standIn = new LinkStandIn(label, open);
+    describe(standIn, {.role = QAccessible::Link, .name = label->text(), .press = std::move(open)});
+    leaveOut(label);
+    return standIn;
 }
 
 void drawFocusMark(QPainter &painter, const QRect &rect)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QLabel;
 class QPainter;
 class QRect;
 class QWidget;
@@ -28,6 +29,13 @@ void describe(QWidget *control, Description description);
 
 // Left out of the tree: a frame piece, a background, a bullet.
 void leaveOut(QWidget *decoration);
+
+// Makes a label that opens something when clicked a link for the keyboard
+// and the reader: a stand-in over it (named after it, "Link" appended)
+// takes the Tab focus, opens on Return or Enter, and is read as a link with
+// the label's text. The label itself keeps no focus: a focusable label is
+// drawn through a text document, a shade differently.
+QWidget *keyboardLink(QLabel *label, std::function<void()> open);
 
 // Whether a control shows that it has the keyboard focus: it has it, and
 // the keyboard has moved the focus in its window since the last click, the

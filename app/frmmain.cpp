@@ -55,10 +55,14 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     platform::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
     for (QLabel *link : {ui->Label6, ui->Label8}) {
         platform::onClick(link, [] { catalog::openTarget(quickPlayTarget()); });
-        platform::onReturnKey(link, [] { catalog::openTarget(quickPlayTarget()); });
+        QWidget *keys = accessibility::keyboardLink(link, [] { catalog::openTarget(quickPlayTarget()); });
         // The focused link is underlined as the pointed one is.
-        platform::onFocusChange(link, [this] { pointAtLink(m_pointedLink); });
+        platform::onFocusChange(keys, [this] { pointAtLink(m_pointedLink); });
+        m_linkKeys.insert(link, keys);
     }
+    // Right after the feature panel.
+    setTabOrder(ui->Picture1, m_linkKeys.value(ui->Label6));
+    setTabOrder(m_linkKeys.value(ui->Label6), m_linkKeys.value(ui->Label8));
     connectCategoryBar();
     catalog::setHelpCommandRunner(help::runHelpCommand);
     connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { Form2::showDialog(this); });
@@ -106,8 +110,6 @@ void FrmMain::describeForAssistiveTechnology()
     accessibility::describe(ui->Image9, {.role = QAccessible::Graphic, .name = film + QStringLiteral("海报")});
     accessibility::describe(ui->Gif89a1, {.role = QAccessible::Graphic, .name = QStringLiteral("NEW：每日更新有新片")});
     accessibility::describe(ui->Gif89a2, {.role = QAccessible::Graphic, .name = QStringLiteral("影片：高速播放")});
-    for (QLabel *link : {ui->Label6, ui->Label8})
-        accessibility::describe(link, {.role = QAccessible::Link, .press = [] { catalog::openTarget(quickPlayTarget()); }});
     for (QWidget *decoration : {ui->Image10, ui->Image3, ui->Image2, ui->Image4, ui->Image5, ui->Image6, ui->Image8,
                                 ui->Image12})
         accessibility::leaveOut(decoration);
@@ -210,8 +212,13 @@ void FrmMain::pointAtLink(QLabel *pointed)
 {
     m_pointedLink = pointed;
     for (QLabel *link : {ui->Label6, ui->Label8}) {
+        const bool underlined = link == pointed || accessibility::focusMarkShown(m_linkKeys.value(link));
+        // A font set on the label, even an equal one, replaces the style
+        // sheet's and draws the caption a shade differently.
+        if (link->font().underline() == underlined)
+            continue;
         QFont font = link->font();
-        font.setUnderline(link == pointed || accessibility::focusMarkShown(link));
+        font.setUnderline(underlined);
         link->setFont(font);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "frame/skinnedwindow.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace Ui {
@@ -51,6 +53,8 @@ private:
     search::SearchPopup *m_search = nullptr;
     Topmost *m_topmost = nullptr;
     QLabel *m_pointedLink = nullptr;
+    // Each quick-play link's keyboard stand-in.
+    QHash<QLabel *, QWidget *> m_linkKeys;
     // The menu beside the design's: staying on top, minimise, quit.
     QMenu *m_windowMenu = nullptr;
 };

@@ -86,7 +86,7 @@ private slots:
     void mainWindowFocusMarks()
     {
         checkFocusMarks(m_window.get(), {"SmartNetXpButton1", "SmartNetXpButton2", "SmartNetXpButton3",
-                                         "SmartNetXpButton4", "SmartNetXpButton5", "Picture1", "Label6", "Label8",
+                                         "SmartNetXpButton4", "SmartNetXpButton5", "Picture1", "Label6Link", "Label8Link",
                                          "Picture2", "SmartNetXpButton7", "SmartNetXpButton8", "SmartNetXpButton9",
                                          "SmartNetXpButton11", "SmartNetXpButton6", "Gif89a1", "Gif89a2"},
                         true);
