@@ -622,6 +622,20 @@ private slots:
         QVERIFY(settings.readAll().contains("alwaysOnTop=true"));
     }
 
+    // A right click on the panel opens the window's menu; on the title it
+    // opens nothing (a press there drags the window).
+    void windowMenuByRightClick()
+    {
+        clickAt(QPoint(26 + 60, 66 + 60), 3);  // the poster
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Escape")});
+        waitUntilOnlyMainWindow();
+        QVERIFY(otherWindows().isEmpty());
+        clickAt(QPoint(300, 14), 3);
+        QThread::msleep(500);
+        QVERIFY(otherWindows().isEmpty());
+    }
+
     // Ctrl+Q ends the program as the close glyph does; the next start
     // keeps the user's "总在最前" choice.
     void ctrlQEndsAndTheChoiceIsKept()
