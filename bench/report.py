@@ -17,6 +17,7 @@ FINAL_VS_CHINESE = 1.10     # kesmira's final pixels at most this many times the
 MAP_VS_BARE = 1.10          # kesmira's MapNotify at most this many times the bare Qt program's
 STARTUP_VS_VLC = 0.75       # "well ahead of VLC": at most this many times VLC's
 MEMORY_VS_CHINESE = 1.10    # peak memory at most this many times the Chinese baseline's
+VS_TEXT_FLOOR = 1.10        # final pixels, map and peak memory at most this many times the text floor's
 FIRST_POPUP_WORST_MS = 16.0  # the largest menu's first pop-up, worst run: one 60 Hz frame
 FIRST_POPUP_MEDIAN_MS = 10.0  # and its median
 FRAME_MS = 16.0             # one 60 Hz frame
@@ -25,6 +26,8 @@ HANDLER_START_MS = 50.0     # from the call to the registered handler's start, G
 
 LABELS = {
     "kesmira": "kesmira",
+    "textfloor": "text floor (the same window with every caption of kesmira's main window as plain labels, "
+                 "in its faces, sizes, colours and places)",
     "chineseqt": "Chinese baseline (the same window, a Chinese paragraph and a Latin line in kesmira's fonts)",
     "bareqt": "bare Qt Widgets (one frameless 514 × 370 window)",
     "vlc": "VLC, Qt interface (`vlc -I qt`)",
@@ -183,7 +186,7 @@ def main():
 
     w(f"## Start-up ({meta.get('rounds', '?')} rounds)")
     w("")
-    w("Each round runs the four programs one after another, the order rotating every round; "
+    w("Each round runs every program one after another, the order rotating every round; "
       "each run is timed from `fork()` (`bench/mapwatch.cpp`).")
     w("")
     w("### Main window mapped")
@@ -191,16 +194,17 @@ def main():
     w("To the first MapNotify of a top-level window, seen on the root window "
       "(SubstructureNotify selected before the start).")
     w("")
-    w("| program | median ms | min ms | max ms | runs | median ÷ bare Qt median |")
-    w("| --- | ---: | ---: | ---: | ---: | ---: |")
+    w("| program | median ms | min ms | max ms | runs | median ÷ bare Qt median | median ÷ text floor median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
     map_bare = median_of(mapped["bareqt"])
+    map_floor = median_of(mapped["textfloor"])
     for p, label in LABELS.items():
         s_ = mapped[p]
         if not s_:
-            w(f"| {label} | n/a | | | 0 | |")
+            w(f"| {label} | n/a | | | 0 | | |")
             continue
         w(f"| {label} | {fmt(s_['median'])} | {fmt(s_['min'])} | {fmt(s_['max'])} | {s_['n']} | "
-          f"{fmt(ratio(s_['median'], map_bare), 2)} |")
+          f"{fmt(ratio(s_['median'], map_bare), 2)} | {fmt(ratio(s_['median'], map_floor), 2)} |")
     w("")
 
     w("### Final pixels")
@@ -214,23 +218,28 @@ def main():
       "background picture (no area of VLC's is left out).")
     w("")
     w("| program | median ms | min ms | max ms | runs | after the map, median ms | rectangles counted, median "
-      "| median ÷ Chinese baseline median |")
-    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+      "| median ÷ Chinese baseline median | median ÷ text floor median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
     final_chinese = median_of(final["chineseqt"])
+    final_floor = median_of(final["textfloor"])
     for p, label in LABELS.items():
         s_ = final[p]
         if not s_:
-            w(f"| {label} | n/a | | | 0 | | | |")
+            w(f"| {label} | n/a | | | 0 | | | | |")
             continue
         w(f"| {label} | {fmt(s_['median'])} | {fmt(s_['min'])} | {fmt(s_['max'])} | {s_['n']} | "
           f"{fmt(median_of(after_map[p]))} | {fmt(median_of(damage_events[p]), 0)} | "
-          f"{fmt(ratio(s_['median'], final_chinese), 2)} |")
+          f"{fmt(ratio(s_['median'], final_chinese), 2)} | {fmt(ratio(s_['median'], final_floor), 2)} |")
     w("")
     k_final = median_of(final["kesmira"])
     k_map = median_of(mapped["kesmira"])
     map_vlc = median_of(mapped["vlc"])
     w("Ratios of medians (in brackets: the median of the per-round ratios):")
     w("")
+    w(f"- final pixels, kesmira ÷ text floor: {fmt(ratio(k_final, final_floor), 2)} "
+      f"({fmt(per_round_ratio('final_ms', 'kesmira', 'textfloor'), 2)})")
+    w(f"- MapNotify, kesmira ÷ text floor: {fmt(ratio(k_map, map_floor), 2)} "
+      f"({fmt(per_round_ratio('map_ms', 'kesmira', 'textfloor'), 2)})")
     w(f"- final pixels, kesmira ÷ Chinese baseline: {fmt(ratio(k_final, final_chinese), 2)} "
       f"({fmt(per_round_ratio('final_ms', 'kesmira', 'chineseqt'), 2)})")
     w(f"- MapNotify, kesmira ÷ bare Qt: {fmt(ratio(k_map, map_bare), 2)} "
@@ -247,21 +256,23 @@ def main():
                       for r in memory if r["program"] == p]) for p in LABELS}
     mem_bare = median_of(mem["bareqt"])
     mem_chinese = median_of(mem["chineseqt"])
+    mem_floor = median_of(mem["textfloor"])
     w(f"## Peak memory ({meta.get('mem_rounds', '?')} rounds)")
     w("")
     w("Maximum resident set size from `/usr/bin/time -v`, the program left running "
       f"{meta.get('settle_ms', '?')} ms after its window was mapped, then ended with SIGTERM.")
     w("")
     w("| program | median MiB | min MiB | max MiB | runs | median ÷ Chinese baseline median "
-      "| median ÷ bare Qt median |")
-    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
+      "| median ÷ bare Qt median | median ÷ text floor median |")
+    w("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
     for p, label in LABELS.items():
         s_ = mem[p]
         if not s_:
-            w(f"| {label} | n/a | | | 0 | | |")
+            w(f"| {label} | n/a | | | 0 | | | |")
             continue
         w(f"| {label} | {fmt(s_['median'])} | {fmt(s_['min'])} | {fmt(s_['max'])} | {s_['n']} | "
-          f"{fmt(ratio(s_['median'], mem_chinese), 2)} | {fmt(ratio(s_['median'], mem_bare), 2)} |")
+          f"{fmt(ratio(s_['median'], mem_chinese), 2)} | {fmt(ratio(s_['median'], mem_bare), 2)} | "
+          f"{fmt(ratio(s_['median'], mem_floor), 2)} |")
     w("")
 
     # -- Diagnostics: start-up phases, decoding, resident memory by mapping -------
@@ -296,26 +307,26 @@ def main():
                 w(f"| `{name}` | {fmt(s_['median'] if s_ else None, 3)} |")
             w("")
 
-    maps = {p: mapping_medians(raw, p) for p in ("kesmira", "chineseqt")}
-    if maps["kesmira"] and maps["chineseqt"]:
-        names = set(maps["kesmira"]) | set(maps["chineseqt"])
-        diffs = sorted(((maps["kesmira"].get(n, 0) - maps["chineseqt"].get(n, 0), n) for n in names),
+    maps = {p: mapping_medians(raw, p) for p in ("kesmira", "textfloor")}
+    if maps["kesmira"] and maps["textfloor"]:
+        names = set(maps["kesmira"]) | set(maps["textfloor"])
+        diffs = sorted(((maps["kesmira"].get(n, 0) - maps["textfloor"].get(n, 0), n) for n in names),
                        reverse=True)
         total_k = sum(maps["kesmira"].values())
-        total_c = sum(maps["chineseqt"].values())
+        total_c = sum(maps["textfloor"].values())
         w("### Where kesmira's extra resident memory sits (diagnostic)")
         w("")
         w(f"Resident memory by mapping (`/proc/PID/smaps`, Rss) just before the SIGTERM, median over "
-          f"the memory rounds: kesmira {total_k / 1024:.1f} MiB, Chinese baseline {total_c / 1024:.1f} MiB. "
+          f"the memory rounds: kesmira {total_k / 1024:.1f} MiB, text floor {total_c / 1024:.1f} MiB. "
           "The largest differences:")
         w("")
-        w("| mapping | kesmira KiB | Chinese baseline KiB | difference KiB |")
+        w("| mapping | kesmira KiB | text floor KiB | difference KiB |")
         w("| --- | ---: | ---: | ---: |")
         shown = 0
         for d, n in diffs:
             if shown >= 15 or d < 100:
                 break
-            w(f"| `{n}` | {maps['kesmira'].get(n, 0):.0f} | {maps['chineseqt'].get(n, 0):.0f} | {d:+.0f} |")
+            w(f"| `{n}` | {maps['kesmira'].get(n, 0):.0f} | {maps['textfloor'].get(n, 0):.0f} | {d:+.0f} |")
             shown += 1
         rest = sum(d for d, _ in diffs[shown:])
         w(f"| everything else | | | {rest:+.0f} |")
@@ -408,6 +419,10 @@ def main():
     w("")
     w("| target | figure | verdict |")
     w("| --- | --- | --- |")
+    for what, figure in (("final pixels", ratio(k_final, final_floor)), ("main window mapped", ratio(k_map, map_floor)),
+                         ("peak memory", ratio(median_of(mem["kesmira"]), mem_floor))):
+        w(f"| {what} within {VS_TEXT_FLOOR:.2f} × the text floor's | {fmt(figure, 2)} × | "
+          f"{verdict(None if figure is None else figure <= VS_TEXT_FLOOR)} |")
     r_final = ratio(k_final, final_chinese)
     r_map = ratio(k_map, map_bare)
     r_vlc = ratio(k_map, map_vlc)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Kesmira's benchmark run: builds in Release, then measures side by side, in
-# one run and alternating, several rounds each, for kesmira, a Chinese text
-# baseline (a frameless 514 x 370 Qt Widgets window with a Chinese paragraph
-# and a Latin line in the launcher's fonts), a bare Qt Widgets program (the
-# same window, empty) and VLC's Qt interface (vlc -I qt):
+# one run and alternating, several rounds each, for kesmira, the text floor
+# (a frameless 514 x 370 Qt Widgets window with every caption of kesmira's main
+# window as plain labels in its faces, sizes and places), a Chinese text
+# baseline (the same window with a Chinese paragraph and a Latin line in the
+# launcher's fonts), a bare Qt Widgets program (the same window, empty) and
+# VLC's Qt interface (vlc -I qt):
 #   - start-up: from starting the process to its main window being mapped on
 #     the X server (MapNotify seen on the root window), and to the last change
 #     of the window's pixels within DAMAGE_MS of the map (X DAMAGE; kesmira's
@@ -16,7 +18,7 @@
 #
 #   bench/run.sh                  everything (installs packages first)
 #   KESMIRA_BENCH_SKIP_INSTALL=1  skip apt-get
-#   KESMIRA_BENCH_ROUNDS=15       start-up rounds (each runs all four programs)
+#   KESMIRA_BENCH_ROUNDS=15       start-up rounds (each runs every program)
 #   KESMIRA_BENCH_MEM_ROUNDS=5    peak-memory rounds
 #   KESMIRA_BENCH_POPUP_PROCS=9   fresh processes per first-pop-up benchmark
 #   KESMIRA_BENCH_BUILD=DIR       build folder (default build-bench)
@@ -68,12 +70,13 @@ log "building (Release) in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESMIRA_BUILD_BENCHMARKS=ON \
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target kesmira kesmira_program_folder \
-    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_chineseqt kesmira_bench_inprocess \
+    kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_chineseqt kesmira_bench_textfloor kesmira_bench_inprocess \
     kesmira_bench_startphases
 
 KESMIRA=$BUILD/kesmira
 BAREQT=$BUILD/bench/kesmira_bench_bareqt
 CHINESEQT=$BUILD/bench/kesmira_bench_chineseqt
+TEXTFLOOR=$BUILD/bench/kesmira_bench_textfloor
 MAPWATCH=$BUILD/bench/kesmira_bench_mapwatch
 INPROCESS=$BUILD/kesmira_bench_inprocess
 STARTPHASES=$BUILD/kesmira_bench_startphases
@@ -134,10 +137,11 @@ measured_env=(
 
 declare -A COMMAND
 COMMAND[kesmira]="$KESMIRA"
+COMMAND[textfloor]="$TEXTFLOOR"
 COMMAND[chineseqt]="$CHINESEQT"
 COMMAND[bareqt]="$BAREQT"
 COMMAND[vlc]="$VLC -I qt --no-qt-privacy-ask"
-PROGRAMS=(kesmira chineseqt bareqt vlc)
+PROGRAMS=(kesmira textfloor chineseqt bareqt vlc)
 
 # mapwatch as root (it switches to the bench user itself) with the measured
 # environment; extra arguments go before the program.
