@@ -11,6 +11,7 @@
 #include "frame/topmost.h"
 #include "help/helpcommands.h"
 #include "platform/controlevents.h"
+#include "platform/fonts.h"
 #include "platform/openreports.h"
 #include "platform/picture.h"
 #include "platform/programfolder.h"
@@ -45,6 +46,7 @@ QIcon programIcon()
 FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<Ui::frmMain>())
 {
     ui->setupUi(this);
+    platform::applyPointSizes(this);
     setWindowIcon(programIcon());
     setFixedSize(514, 370);
     setMouseTracking(true);

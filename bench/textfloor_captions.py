@@ -6,7 +6,6 @@ place in window pixels.
     textfloor_captions.py frmmain.ui VERSION > textfloor_captions.h
 """
 
-import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -31,27 +30,33 @@ def rect_of(widget):
     return [int(r.find(k).text) for k in ("x", "y", "width", "height")]
 
 
-def style(sheet):
-    """Colour and font from a style sheet such as
-    'color: rgb(255, 255, 128); font: bold 10.5pt "宋体";'."""
-    colour = font = None
-    if sheet:
-        m = re.search(r"(?<![-\w])color:\s*rgb\((\d+),\s*(\d+),\s*(\d+)\)", sheet)
-        if m:
-            colour = tuple(int(v) for v in m.groups())
-        m = re.search(r'font:\s*(bold\s+)?([\d.]+)pt\s+"([^"]+)"', sheet)
-        if m:
-            font = (m.group(3), float(m.group(2)), bool(m.group(1)))
-    return colour, font
-
-
 def designer_font(widget):
+    """Face, size in points and weight from Designer's font property and the
+    pointSizeF property that carries a fractional size."""
     p = prop(widget, "font")
     if p is None:
         return None
     f = p.find("font")
     bold = f.find("bold") is not None and f.find("bold").text == "true"
-    return (f.find("family").text, float(f.find("pointsize").text), bold)
+    size = prop(widget, "pointSizeF")
+    if size is not None:
+        points = float(size.find("double").text)
+    elif f.find("pointsize") is not None:
+        points = float(f.find("pointsize").text)
+    else:
+        points = 0.0
+    return (f.find("family").text, points, bold)
+
+
+def palette_text_colour(widget):
+    p = prop(widget, "palette")
+    if p is None:
+        return None
+    for role in p.iter("colorrole"):
+        if role.get("role") == "WindowText":
+            c = role.find("brush").find("color")
+            return tuple(int(c.find(k).text) for k in ("red", "green", "blue"))
+    return None
 
 
 def designer_colour(widget, name):
@@ -71,8 +76,7 @@ def captions(widget, origin, version, out):
             text = text_of(child, "text")
             if child.get("name") == "lblTitle":
                 text += version
-            colour, font = style(text_of(child, "styleSheet"))
-            font = font or designer_font(child)
+            colour, font = palette_text_colour(child), designer_font(child)
             align = 0
             a = prop(child, "alignment")
             if a is not None:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QWidget>
 
 namespace platform {
 
@@ -20,6 +21,18 @@ void installFontSubstitutes()
 QFont defaultFont()
 {
     return QFont(QStringLiteral("宋体"), 9);
+}
+
+void applyPointSizes(QWidget *root)
+{
+    for (QWidget *control : root->findChildren<QWidget *>()) {
+        const QVariant size = control->property("pointSizeF");
+        if (!size.isValid())
+            continue;
+        QFont font = control->font();
+        font.setPointSizeF(size.toDouble());
+        control->setFont(font);
+    }
 }
 
 }  // namespace platform

@@ -562,9 +562,17 @@ GRAD_LEFT = (0, 65, 130)
 GRAD_RIGHT = (0, 127, 254)
 
 
+# The gradient spans the panel background's 600 x 420, of which the feature
+# panel shows only the top-left 517 x 253 (it sits at -56,0 in a 461 x 253
+# client): the file holds only that part, and the program decodes no more.
+GRAD_SPAN = 600
+GRAD_SHOWN = (517, 253)
+
+
 def make_gradient(path, s=1):
-    w, h = 600 * s, 420 * s
-    cols = [lerp_rgb(GRAD_LEFT, GRAD_RIGHT, x / (w - 1)) for x in range(w)]
+    w, h = GRAD_SHOWN[0] * s, GRAD_SHOWN[1] * s
+    span = GRAD_SPAN * s
+    cols = [lerp_rgb(GRAD_LEFT, GRAD_RIGHT, x / (span - 1)) for x in range(w)]
     palette = []
     index = {}
     for c in cols:
@@ -1140,7 +1148,8 @@ def verify(out):
     grad = Image.open(os.path.join(out, "panel", "Image10.png"))
     assert grad.mode == "P" and "transparency" not in grad.info
     grad = grad.convert("RGB")
-    assert grad.getpixel((0, 0)) == GRAD_LEFT and grad.getpixel((599, 419)) == GRAD_RIGHT
+    assert grad.size == GRAD_SHOWN and grad.getpixel((0, 0)) == GRAD_LEFT
+    assert grad.getpixel((GRAD_SHOWN[0] - 1, 0)) == lerp_rgb(GRAD_LEFT, GRAD_RIGHT, (GRAD_SHOWN[0] - 1) / (GRAD_SPAN - 1))
 
     play = Image.open(os.path.join(out, "panel", "Image3.png"))
     assert play.mode == "RGBA"
