@@ -25,13 +25,14 @@ public:
     void add(const QString &address, const QByteArray &file, const QString &entry)
     {
         const QByteArray key = file.isEmpty() ? "stream:" + address.toUtf8() : "file:" + file;
-        const auto found = m_index.constFind(key);
-        if (found == m_index.cend()) {
-            m_index.insert(key, m_targets.size());
+        // A new target gets the next place.
+        const size_t place = m_index.value(key, m_targets.size());
+        if (place == m_targets.size()) {
+            m_index.insert(key, place);
             m_targets.push_back({address, file, {}});
         }
         if (!entry.isEmpty())
-            m_targets[found == m_index.cend() ? m_targets.size() - 1 : found.value()].entries << entry;
+            m_targets[place].entries << entry;
     }
 
     std::vector<CheckTarget> take() { return std::move(m_targets); }
