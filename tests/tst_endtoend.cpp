@@ -667,6 +667,8 @@ private slots:
     void playerComesUpInFront()
     {
         QFETCH(bool, byClick);
+        // Back on top after whatever an earlier test opened.
+        clickAt(QPoint(26 + 60, 66 + 60));  // the poster
         QTRY_VERIFY(staysOnTop());
         // Over the launcher's panel, as a player's window often is.
         m_handler.setPlayerWindow(QRect(geometry().topLeft() + QPoint(100, 100), QSize(400, 200)));
@@ -678,10 +680,14 @@ private slots:
         QTRY_VERIFY(!staysOnTop());
         QTRY_VERIFY(x11::isAbove(player, m_window));
 
-        if (byClick)
+        if (byClick) {
             clickAt(QPoint(26 + 60, 66 + 60));  // the poster
-        else
+        } else {
+            // The user was in the player (a window manager may or may not
+            // have given it the focus by itself), then comes back.
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(player)});
             xdotool({QStringLiteral("windowactivate"), QString::number(m_window)});
+        }
         QTRY_VERIFY(staysOnTop());
         QTRY_VERIFY(x11::isAbove(m_window, player));
     }
