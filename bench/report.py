@@ -148,7 +148,8 @@ def main():
     w("# Benchmark results")
     w("")
     w("Written by `bench/run.sh` (Release build, one Xvfb `1280x1024x24`, no window manager, "
-      "no session bus; every measured program runs as the same non-root user). "
+      "no session bus, the tests' font set `tests/support/fonts.conf`; every measured program runs as the "
+      "same non-root user). "
       "Each figure is a median over alternating runs of one session on one machine; "
       "compare figures of the same table only, through their ratios.")
     w("")

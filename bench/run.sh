@@ -129,9 +129,12 @@ done
 xdpyinfo >/dev/null 2>&1 || { log "Xvfb did not start"; exit 1; }
 
 # The same environment for every program measured: the X server, a runtime
-# folder, no session bus (an unreachable address, so nothing autolaunches).
+# folder, no session bus (an unreachable address, so nothing autolaunches),
+# and the tests' font set: exactly the fonts tools/install-deps.sh installs,
+# so a machine with more (a desktop's Noto families) measures the same.
 measured_env=(
     DISPLAY=":$display" XAUTHORITY="$AUTH" QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+    FONTCONFIG_FILE="$ROOT/tests/support/fonts.conf"
     XDG_RUNTIME_DIR="$RUNTIME_DIR" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/kesmira-bench-bus
 )
 
