@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +20,8 @@ struct Registry {
     QSet<const QObject *> leftOut;
     // Containers with a left-out child: they list their children themselves.
     QSet<const QObject *> filtering;
+    // Objects in any of the above, each forgotten when it goes.
+    QSet<const QObject *> tracked;
 };
 
 Registry &registry()
@@ -111,7 +112,12 @@ public:
     }
 
 private:
-    Description description() const { return registry().described.value(object()); }
+    const Description &description() const
+    {
+        static const Description none;
+        const auto found = registry().described.constFind(object());
+        return found == registry().described.cend() ? none : *found;
+    }
 
     // What Qt lists, less the pieces left out.
     QList<QWidget *> shownChildren() const
@@ -153,12 +159,16 @@ void dropCachedInterface(QObject *object)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
-void forgetOnDestruction(QObject *object)
+void track(QObject *object)
 {
+    if (registry().tracked.contains(object))
+        return;
+    registry().tracked.insert(object);
     QObject::connect(object, &QObject::destroyed, [object] {
         registry().described.remove(object);
         registry().leftOut.remove(object);
         registry().filtering.remove(object);
+        registry().tracked.remove(object);
     });
 }
 
@@ -211,41 +221,12 @@ private:
     QWidget *m_control;
 };
 
-class LinkStandIn : public QWidget {
-public:
-    LinkStandIn(QLabel *label, std::function<void()> open) : QWidget(label->parentWidget()), m_open(std::move(open))
-    {
-        setObjectName(label->objectName() + QStringLiteral("Link"));
-        setGeometry(label->geometry());
-        setFocusPolicy(Qt::TabFocus);
-        // The label below takes the mouse as before.
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        raise();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (!event->isAutoRepeat())
-                m_open();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_open;
-};
-
 }  // namespace
 
 void describe(QWidget *control, Description description)
 {
     installOnce();
-    if (!registry().described.contains(control) && !registry().filtering.contains(control))
-        forgetOnDestruction(control);
+    track(control);
     registry().described.insert(control, std::move(description));
     dropCachedInterface(control);
 }
@@ -254,10 +235,9 @@ void leaveOut(QWidget *decoration)
 {
     installOnce();
     registry().leftOut.insert(decoration);
-    forgetOnDestruction(decoration);
+    track(decoration);
     if (QWidget *container = decoration->parentWidget()) {
-        if (!registry().described.contains(container) && !registry().filtering.contains(container))
-            forgetOnDestruction(container);
+        track(container);
         registry().filtering.insert(container);
         dropCachedInterface(container);
     }
@@ -270,7 +250,13 @@ bool focusMarkShown(const QWidget *control)
 
 QWidget *keyboardLink(QLabel *label, std::function<void()> open)
 {
-    auto *standIn = new LinkStandIn(label, open);
+    auto *standIn = new QWidget(label->parentWidget());
+    standIn->setObjectName(label->objectName() + QStringLiteral("Link"));
+    standIn->setGeometry(label->geometry());
+    standIn->setFocusPolicy(Qt::TabFocus);
+    // The label below takes the mouse as before.
+    standIn->setAttribute(Qt::WA_TransparentForMouseEvents);
+    standIn->raise();
     describe(standIn, {.role = QAccessible::Link, .name = label->text(), .press = std::move(open)});
     leaveOut(label);
     return standIn;

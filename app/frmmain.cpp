@@ -55,9 +55,11 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     platform::onMouseMove(ui->Image10, [this] { pointAtLink(nullptr); });
     platform::onMouseMove(ui->Label6, [this] { pointAtLink(ui->Label6); });
     platform::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
+    const auto openQuickPlay = [] { catalog::openTarget(quickPlayTarget()); };
     for (QLabel *link : {ui->Label6, ui->Label8}) {
-        platform::onClick(link, [] { catalog::openTarget(quickPlayTarget()); });
-        QWidget *keys = accessibility::keyboardLink(link, [] { catalog::openTarget(quickPlayTarget()); });
+        platform::onClick(link, openQuickPlay);
+        QWidget *keys = accessibility::keyboardLink(link, openQuickPlay);
+        platform::onReturnKey(keys, openQuickPlay);
         // The focused link is underlined as the pointed one is.
         platform::onFocusChange(keys, [this] { pointAtLink(m_pointedLink); });
         m_linkKeys.insert(link, keys);
@@ -215,8 +217,7 @@ void FrmMain::pointAtLink(QLabel *pointed)
     m_pointedLink = pointed;
     for (QLabel *link : {ui->Label6, ui->Label8}) {
         const bool underlined = link == pointed || accessibility::focusMarkShown(m_linkKeys.value(link));
-        // A font set on the label, even an equal one, replaces the style
-        // sheet's and draws the caption a shade differently.
+        // Only a change is applied: a new font lays the label out again.
         if (link->font().underline() == underlined)
             continue;
         QFont font = link->font();

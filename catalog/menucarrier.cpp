@@ -56,7 +56,7 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonF
             QMenu *submenu = menu->addMenu(displayedCaption(entry.caption));
             submenu->setObjectName(entry.name);
             // What a screen reader calls the menu when it opens.
-            submenu->setWindowTitle(entry.caption);
+            submenu->setAccessibleName(entry.caption);
             addEntries(submenu, entry.children, buttonFilter);
             action = submenu->menuAction();
         }
@@ -117,7 +117,7 @@ void MenuCarrier::popUp(const QString &topLevelName, QWidget *window, QPoint pos
     QMenu *topLevel = menu(topLevelName);
     if (!topLevel)
         return;
-    topLevel->setWindowTitle(announcedAs);
+    topLevel->setAccessibleName(announcedAs);
     topLevel->exec(window->mapToGlobal(position));
 }
 

@@ -19,7 +19,6 @@ public:
 
     // After a successful hand-over.
     void stepAside();
-    bool steppedAside() const { return m_steppedAside; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -18,10 +18,9 @@ constexpr qint64 kMaxFileSize = 64 * 1024;
 
 const QString kAlwaysOnTop = QStringLiteral("window/alwaysOnTop");
 
-struct Store {
-    std::unique_ptr<QSettings> settings;
-    bool writable = true;
-};
+// None where the path holds something other than a regular file: then the
+// choices hold for this run only.
+using Store = std::unique_ptr<QSettings>;
 
 void setAside(const QString &path)
 {
@@ -38,24 +37,21 @@ void setAside(const QString &path)
 
 Store open()
 {
-    Store store;
     const QString path = filePath();
     const QFileInfo info(path);
     // A symbolic link is followed to what it names, as editors and dotfile
     // managers expect; a FIFO or device there would block or be destroyed.
-    if (info.exists() && !info.isFile()) {
-        store.writable = false;
-        return store;
-    }
+    if (info.exists() && !info.isFile())
+        return nullptr;
     if (info.exists() && info.size() > kMaxFileSize)
         setAside(path);
-    store.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    if (store.settings->status() == QSettings::FormatError) {
-        store.settings.reset();
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (settings->status() == QSettings::FormatError) {
+        settings.reset();
         setAside(path);
-        store.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
-    return store;
+    return settings;
 }
 
 Store &store()
@@ -67,9 +63,9 @@ Store &store()
 // Only the words written here count; anything else is the default.
 bool readFlag(const QString &key, bool fallback)
 {
-    if (!store().settings)
+    if (!store())
         return fallback;
-    const QString value = store().settings->value(key).toString();
+    const QString value = store()->value(key).toString();
     if (value == QLatin1String("true"))
         return true;
     if (value == QLatin1String("false"))
@@ -79,14 +75,14 @@ bool readFlag(const QString &key, bool fallback)
 
 void writeFlag(const QString &key, bool on)
 {
-    Store &s = store();
-    if (!s.settings || !s.writable)
+    QSettings *settings = store().get();
+    if (!settings)
         return;
     QDir().mkpath(QFileInfo(filePath()).absolutePath());
-    s.settings->setValue(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+    settings->setValue(key, on ? QStringLiteral("true") : QStringLiteral("false"));
     // Written whole through a temporary file and a rename; a failure keeps
     // the choice for this run only.
-    s.settings->sync();
+    settings->sync();
 }
 
 }  // namespace
