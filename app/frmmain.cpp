@@ -37,7 +37,7 @@ QIcon programIcon()
 {
     QIcon icon;
     for (int size : {32, 16, 48})
-        icon.addPixmap(QPixmap::fromImage(platform::readPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size))));
+        icon.addPixmap(platform::loadPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size), 1.0));
     return icon;
 }
 
@@ -47,7 +47,6 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
 {
     ui->setupUi(this);
     platform::applyPointSizes(this);
-    setWindowIcon(programIcon());
     setFixedSize(514, 370);
     setMouseTracking(true);
     connectTitleHandlers();
@@ -76,6 +75,9 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
         move(screen->geometry().center() - rect().center());
 
     load();
+    // Last: the pictures are decoded on another thread meanwhile when the
+    // start-up prefetches them, and the icon is the last one needed.
+    setWindowIcon(programIcon());
 }
 
 FrmMain::~FrmMain()

@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImageReader>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -56,8 +57,11 @@ int main(int argc, char *argv[])
     const bool bare = argc > 1 && std::strcmp(argv[1], "--bare") == 0;
     QApplication application(argc, argv);
     lap("qapplication");
-    if (!bare)
+    std::unique_ptr<platform::PicturePrefetch> pictures;
+    if (!bare) {
+        pictures = std::make_unique<platform::PicturePrefetch>(QGuiApplication::primaryScreen()->devicePixelRatio());
         platform::installFontSubstitutes();
+    }
     lap("font_substitutes");
 
     std::unique_ptr<QWidget> window;
@@ -101,7 +105,7 @@ int main(int argc, char *argv[])
             t.start();
             QIcon icon;
             for (int size : {32, 16, 48})
-                icon.addPixmap(QPixmap::fromImage(platform::readPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size))));
+                icon.addPixmap(platform::loadPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size), 1.0));
             icon.pixmap(32);
             runs.push_back(double(t.nsecsElapsed()) / 1e6);
         }

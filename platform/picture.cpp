@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include <QBuffer>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -7,6 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -47,8 +53,6 @@ bool containsKey(const QImage &image)
     return false;
 }
 
-// Premultiplied is the format a pixmap with alpha keeps, so
-// QPixmap::fromImage takes the result without converting it again.
 void keyOut(QImage &image)
 {
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -58,8 +62,10 @@ void keyOut(QImage &image)
     }
 }
 
-}  // namespace
-
+// The picture in the file, read as the format its suffix names. Qt's own
+// readers (PNG, BMP, PPM) then serve without an image plugin loaded: left to
+// guess the format, a reader asks every plugin in turn, and so loads them all,
+// the JPEG one and its library included.
 QImage readPicture(const QString &fileName)
 {
     QImageReader reader(fileName, QFileInfo(fileName).suffix().toLatin1());
@@ -67,16 +73,103 @@ QImage readPicture(const QString &fileName)
     return reader.read();
 }
 
+// The picture as loadPicture() shows it, still an image: any thread.
+QImage preparePicture(const QString &fileName)
+{
+    QImage image = readPicture(fileName);
+    if (image.isNull())
+        return image;
+    // Only a picture showing the key gets an alpha channel: an opaque one
+    // is drawn as a plain copy.
+    if (containsKey(image))
+        keyOut(image);
+    // In the format a pixmap keeps on the usual 24- and 32-bit screens, so
+    // that QPixmap::fromImage() takes it as it is: converting the panel's
+    // 256-colour gradient there costs the window's thread 2.8 ms at start.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image;
+}
+
+}  // namespace
+
+struct PicturePrefetch::Shared {
+    struct Picture {
+        QString fileName;
+        QImage image = {};
+        bool ready = false;
+        bool taken = false;  // a second call decodes anew
+    };
+    std::mutex mutex;
+    std::condition_variable pictureReady;
+    std::vector<Picture> pictures;  // decoded in this order; names fixed once the thread runs
+    std::thread worker;
+
+    // The prefetched picture in the file, waited for; null if it is not one
+    // of them or was taken already.
+    QImage take(const QString &fileName)
+    {
+        std::unique_lock lock(mutex);
+        for (Picture &picture : pictures) {
+            if (picture.fileName != fileName || picture.taken)
+                continue;
+            pictureReady.wait(lock, [&] { return picture.ready; });
+            picture.taken = true;
+            return std::move(picture.image);
+        }
+        return {};
+    }
+};
+
+namespace {
+
+PicturePrefetch::Shared *activePrefetch = nullptr;  // the window's thread only
+
+}  // namespace
+
+PicturePrefetch::PicturePrefetch(qreal devicePixelRatio) : m_shared(std::make_unique<Shared>())
+{
+    for (const char *folder : {":/frame", ":/panel", ":/icons"}) {
+        QDirIterator files(QLatin1String(folder), QDir::Files);
+        while (files.hasNext()) {
+            const QString fileName = files.next();
+            if (!QFileInfo(fileName).completeBaseName().endsWith(QLatin1String("@2x")))
+                m_shared->pictures.push_back({.fileName = pictureFileFor(fileName, devicePixelRatio)});
+        }
+    }
+    m_shared->worker = std::thread([shared = m_shared.get()] {
+        for (std::size_t i = 0; i < shared->pictures.size(); ++i) {
+            QImage image = preparePicture(shared->pictures[i].fileName);
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->pictures[i].image = std::move(image);
+                shared->pictures[i].ready = true;
+            }
+            shared->pictureReady.notify_all();
+        }
+        // The animated banners' reader comes from a plugin: loaded here, the
+        // window's thread finds it ready.
+        QBuffer nothing;
+        QImageReader(&nothing, "gif").canRead();
+    });
+    activePrefetch = m_shared.get();
+}
+
+PicturePrefetch::~PicturePrefetch()
+{
+    if (activePrefetch == m_shared.get())
+        activePrefetch = nullptr;
+    m_shared->worker.join();
+}
+
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio)
 {
     // The reader takes the density from the "@2x" in the file name.
-    QImage image = readPicture(pictureFileFor(fileName, devicePixelRatio));
+    const QString shown = pictureFileFor(fileName, devicePixelRatio);
+    QImage image = activePrefetch ? activePrefetch->take(shown) : QImage();
+    if (image.isNull())
+        image = preparePicture(shown);
     if (image.isNull())
         return {};
-    // Only a picture showing the key gets an alpha channel: an opaque one
-    // keeps the format it was decoded to and is drawn as a plain copy.
-    if (containsKey(image))
-        keyOut(image);
     return QPixmap::fromImage(std::move(image));
 }
 

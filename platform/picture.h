@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace platform {
@@ -13,18 +15,32 @@ namespace platform {
 // pixel (so 1.5 is drawn from it too).
 QString pictureFileFor(const QString &fileName, qreal devicePixelRatio);
 
-// The picture in the file, read as the format its suffix names. Qt's own
-// readers (PNG, BMP, PPM) then serve without an image plugin loaded: left to
-// guess the format, a reader asks every plugin in turn, and so loads them all,
-// the JPEG one and its library included.
-QImage readPicture(const QString &fileName);
-
 // The picture for a screen of the given density, opaque magenta (255, 0, 255)
 // made transparent first: the artwork's transparent key must never be
 // blended into its neighbours when the picture is scaled. Only a picture
 // showing the key is given an alpha channel. The pixmap carries its device
 // pixel ratio, so it keeps its design size wherever it is drawn.
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio);
+
+// Decodes every still picture the program carries (its resource folders
+// :/frame, :/panel and :/icons) for the given density on a thread of its
+// own, started while the window is still being built: loadPicture() then
+// takes a picture from here, waiting for it if need be, instead of decoding
+// it on the window's thread. A picture taken is handed over, not kept; the
+// object waits for the thread and drops what was not taken when it goes.
+// One at a time.
+class PicturePrefetch {
+public:
+    explicit PicturePrefetch(qreal devicePixelRatio);
+    ~PicturePrefetch();
+    PicturePrefetch(const PicturePrefetch &) = delete;
+    PicturePrefetch &operator=(const PicturePrefetch &) = delete;
+
+    struct Shared;
+
+private:
+    std::unique_ptr<Shared> m_shared;
+};
 
 // Gives every widget below `root` that names a picture file in its
 // "pictureFile" property that picture at `root`'s density: a label as its

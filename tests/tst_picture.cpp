@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 // Pictures as the windows get them: every pixel as decoded, the magenta key
 // transparent, an alpha channel only where the picture has transparency.
 class TestPicture : public QObject {
@@ -50,8 +52,17 @@ private slots:
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<bool>("alpha");
         QTest::addColumn<QList<QPoint>>("transparent");  // device pixels
+        // 0: no prefetch; otherwise the density the start-up prefetched for.
+        QTest::addColumn<qreal>("prefetchedFor");
         const auto row = [](const char *tag, const QString &file, qreal ratio, bool alpha, QList<QPoint> transparent) {
-            QTest::newRow(tag) << file << ratio << alpha << transparent;
+            QTest::newRow(tag) << file << ratio << alpha << transparent << 0.0;
+            // The pictures the program carries, the same whether the start-up
+            // decoded them on its thread or not, at its density or another.
+            if (file.startsWith(QLatin1Char(':'))) {
+                QTest::addRow("%s, prefetched", tag) << file << ratio << alpha << transparent << ratio;
+                QTest::addRow("%s, prefetched for another density", tag)
+                    << file << ratio << alpha << transparent << (ratio > 1 ? 1.0 : 2.0);
+            }
         };
         row("frame corner", QStringLiteral(":/frame/imgTitleLeft.bmp"), 1, true, {{0, 0}, {7, 0}, {0, 7}});
         row("frame corner at 2x", QStringLiteral(":/frame/imgTitleLeft.bmp"), 2, true, {{0, 0}, {15, 1}, {1, 15}});
@@ -72,8 +83,14 @@ private slots:
         QFETCH(qreal, ratio);
         QFETCH(bool, alpha);
         QFETCH(QList<QPoint>, transparent);
+        QFETCH(qreal, prefetchedFor);
+        std::optional<platform::PicturePrefetch> prefetch;
+        if (prefetchedFor > 0)
+            prefetch.emplace(prefetchedFor);
+        // Taken twice: the second one is no longer prefetched and is read anew.
         const QPixmap picture = platform::loadPicture(file, ratio);
         QVERIFY(!picture.isNull());
+        QCOMPARE(platform::loadPicture(file, ratio).toImage(), picture.toImage());
         QCOMPARE(picture.hasAlphaChannel(), alpha);
         const QImage decoded(platform::pictureFileFor(file, ratio));
         QCOMPARE(picture.devicePixelRatio(), decoded.devicePixelRatio());
