@@ -2,16 +2,18 @@
 #include "ui_frmmain.h"
 
 #include "buildsettings.h"
+#include "accessibility/accessibility.h"
 #include "catalog/entryaction.h"
 #include "catalog/menucarrier.h"
-#include "catalog/opentarget.h"
 #include "catalog/reachable.h"
-#include "accessibility/accessibility.h"
+#include "favourites/entrymenu.h"
+#include "favourites/habits.h"
 #include "frame/module01.h"
 #include "frame/topmost.h"
 #include "help/helpcommands.h"
 #include "platform/controlevents.h"
 #include "platform/fonts.h"
+#include "platform/messagebox.h"
 #include "platform/openreports.h"
 #include "platform/picture.h"
 #include "platform/programfolder.h"
@@ -54,7 +56,13 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     platform::onMouseMove(ui->Image10, [this] { pointAtLink(nullptr); });
     platform::onMouseMove(ui->Label6, [this] { pointAtLink(ui->Label6); });
     platform::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
-    const auto openQuickPlay = [] { catalog::openTarget(quickPlayTarget()); };
+    // The links open a program entry of their own, so that opening one is
+    // remembered as choosing a catalog entry is.
+    catalog::addProgramEntry({.name = QStringLiteral("quickplay"),
+                              .caption = ui->Label2->text().trimmed() + QStringLiteral(" ") + ui->Label6->text(),
+                              .action = catalog::ActionKind::Stream,
+                              .target = quickPlayTarget()});
+    const auto openQuickPlay = [] { catalog::runEntryAction(*catalog::findEntry(QStringLiteral("quickplay"))); };
     for (QLabel *link : {ui->Label6, ui->Label8}) {
         platform::onClick(link, openQuickPlay);
         QWidget *keys = accessibility::keyboardLink(link, openQuickPlay);
@@ -68,6 +76,7 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     setTabOrder(m_linkKeys.value(ui->Label6), m_linkKeys.value(ui->Label8));
     connectCategoryBar();
     catalog::setHelpCommandRunner(help::runHelpCommand);
+    connectHabits();
     connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { Form2::showDialog(this); });
     describeForAssistiveTechnology();
 
@@ -106,6 +115,17 @@ void FrmMain::connectCategoryBar()
         accessibility::describe(button, {.role = QAccessible::ButtonMenu, .press = [button] { button->click(); },
                                          .opensMenu = true});
     }
+}
+
+void FrmMain::connectHabits()
+{
+    // The file is read with the first open or the first look at the lists,
+    // never before the window is up.
+    catalog::setEntryOpenedHandler([](const QString &name) { favourites::Habits::instance().recordOpened(name); });
+    catalog::MenuCarrier::setEntryMenuHandler(favourites::execEntryMenu);
+    favourites::Habits::setProblemReporter([this](const QString &text) {
+        platform::openMessageBox(text, QString(), this, {});
+    });
 }
 
 void FrmMain::describeForAssistiveTechnology()
@@ -192,6 +212,14 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
         connect(m_windowMenu, &QMenu::aboutToShow, onTop, [this, onTop] {
             const QSignalBlocker quiet(onTop);
             onTop->setChecked(m_topmost->wanted());
+        });
+        QAction *recordRecent = m_windowMenu->addAction(QStringLiteral("记录最近打开"));
+        recordRecent->setObjectName(QStringLiteral("recordRecentOpens"));
+        recordRecent->setCheckable(true);
+        connect(recordRecent, &QAction::toggled, this, [](bool on) { settings::setRecordRecentOpens(on); });
+        connect(m_windowMenu, &QMenu::aboutToShow, recordRecent, [recordRecent] {
+            const QSignalBlocker quiet(recordRecent);
+            recordRecent->setChecked(settings::recordRecentOpens());
         });
         m_windowMenu->addSeparator();
         m_windowMenu->addAction(QStringLiteral("最小化"), this, &SkinnedWindow::minimizeWindow);

@@ -39,6 +39,8 @@ protected:
 private:
     void load();
     void connectCategoryBar();
+    // Favourites and recent opens: what records them and the entries' menu.
+    void connectHabits();
     void describeForAssistiveTechnology();
     // Underlines the quick-play link under the pointer (none: nullptr) and
     // the one with the keyboard focus.

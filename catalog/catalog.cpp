@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+
+#include <deque>
 
 namespace catalog {
 namespace {
@@ -121,6 +124,69 @@ const Entry *Catalog::find(const QString &name) const
     for (const Carrier &carrier : m_carriers) {
         if (const Entry *found = findIn(carrier.menus, name))
             return found;
+    }
+    return nullptr;
+}
+
+}  // namespace catalog
+
+namespace catalog {
+namespace {
+
+// Where an entry sits: the list holding it.
+const std::vector<Entry> *siblingsOf(const std::vector<Entry> &entries, const Entry &entry)
+{
+    for (const Entry &candidate : entries) {
+        if (&candidate == &entry)
+            return &entries;
+        if (const std::vector<Entry> *found = siblingsOf(candidate.children, entry))
+            return found;
+    }
+    return nullptr;
+}
+
+bool isEpisode(const Entry &entry)
+{
+    static const QRegularExpression episode(QStringLiteral("^第\\d+集$"));
+    return episode.match(entry.caption).hasMatch();
+}
+
+std::deque<Entry> &programEntries()
+{
+    static std::deque<Entry> entries;  // a deque: pointers stay valid as it grows
+    return entries;
+}
+
+}  // namespace
+
+const Entry *Catalog::nextEpisode(const Entry &entry) const
+{
+    if (!isEpisode(entry))
+        return nullptr;
+    for (const Carrier &carrier : m_carriers) {
+        const std::vector<Entry> *siblings = siblingsOf(carrier.menus, entry);
+        if (!siblings)
+            continue;
+        const auto next = std::next(siblings->begin() + (&entry - siblings->data()));
+        if (next != siblings->end() && isEpisode(*next) && !next->hidden && next->action != ActionKind::None)
+            return &*next;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void addProgramEntry(Entry entry)
+{
+    programEntries().push_back(std::move(entry));
+}
+
+const Entry *findEntry(const QString &name)
+{
+    if (const Entry *entry = Catalog::builtIn().find(name))
+        return entry;
+    for (const Entry &entry : programEntries()) {
+        if (entry.name == name)
+            return &entry;
     }
     return nullptr;
 }

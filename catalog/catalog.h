@@ -25,9 +25,9 @@ struct Entry {
     // lowercase syllables separated by blanks ("gong fu"; the search takes
     // initials, "gf", from these), empty without Han characters; a name
     // users know the entry by that no caption spells ("CCTV").
-    QString pinyin;
-    QString alias;
-    std::vector<Entry> children;
+    QString pinyin = {};
+    QString alias = {};
+    std::vector<Entry> children = {};
 };
 
 // A menu-carrier window's menus, top-level menus in stored order.
@@ -49,9 +49,18 @@ public:
     const Carrier *carrier(const QString &name) const;
     // Depth-first search of every carrier; nullptr when no entry has that name.
     const Entry *find(const QString &name) const;
+    // The entry after this one in its menu when both are episodes of a
+    // series ("第20集", "第21集") and the next one is shown; else nullptr.
+    const Entry *nextEpisode(const Entry &entry) const;
 
 private:
     std::vector<Carrier> m_carriers;
 };
+
+// Entries the program offers outside the menus (the quick-play links), kept
+// and found by name as the catalog's own are. Added once, at start.
+void addProgramEntry(Entry entry);
+// A catalog entry, else a program entry, by name; nullptr for neither.
+const Entry *findEntry(const QString &name);
 
 }  // namespace catalog

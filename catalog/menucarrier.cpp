@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -24,22 +25,68 @@ QString displayedCaption(const QString &caption)
     return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// Entries are chosen with the left button and the keyboard only; another
-// button over an entry does nothing. Outside the menu it still closes it.
-class LeftButtonOnly : public QObject {
+EntryMenuHandler &entryMenuHandler()
+{
+    static EntryMenuHandler handler;
+    return handler;
+}
+
+// Closes the menu and every menu it was opened from.
+void closeMenuChain(QMenu *menu)
+{
+    for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget())
+        open->hide();
+}
+
+// Entries are chosen with the left button and the keyboard only. The right
+// button, Shift+F10 or the Menu key over an entry that opens something
+// shows the entry's own menu; any other button over the menu does nothing,
+// and outside it still closes it.
+class EntryButtons : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
-            && type != QEvent::MouseButtonDblClick)
+        auto *menu = static_cast<QMenu *>(watched);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint at = mouse->position().toPoint();
+            if (mouse->button() == Qt::LeftButton || !menu->rect().contains(at))
+                return false;
+            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton)
+                showEntryMenu(menu, menu->actionAt(at), mouse->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool menuKey = key->key() == Qt::Key_Menu
+                                 || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+            if (!menuKey || !menu->activeAction())
+                return false;
+            const QRect place = menu->actionGeometry(menu->activeAction());
+            showEntryMenu(menu, menu->activeAction(), menu->mapToGlobal(place.center()));
+            return true;
+        }
+        default:
             return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        const auto *menu = static_cast<QMenu *>(watched);
-        return mouse->button() != Qt::LeftButton && menu->rect().contains(mouse->position().toPoint());
+        }
+    }
+
+private:
+    static void showEntryMenu(QMenu *menu, QAction *action, QPoint globalPosition)
+    {
+        if (!action || action->menu() || !entryMenuHandler())
+            return;
+        const Entry *entry = Catalog::builtIn().find(action->objectName());
+        if (!entry || entry->action == ActionKind::Help || entry->action == ActionKind::None)
+            return;
+        if (entryMenuHandler()(*entry, globalPosition, menu))
+            closeMenuChain(menu);
     }
 };
 
@@ -72,7 +119,7 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonF
 MenuCarrier::MenuCarrier(const Carrier &carrier)
 {
     setObjectName(carrier.name);
-    auto *buttonFilter = new LeftButtonOnly(this);
+    auto *buttonFilter = new EntryButtons(this);
     for (const Entry &topLevel : carrier.menus) {
         auto *menu = new QMenu(this);
         menu->setObjectName(topLevel.name);
@@ -93,6 +140,11 @@ MenuCarrier *MenuCarrier::instance(const QString &carrierName)
         slot = new MenuCarrier(*carrier);
     }
     return slot;
+}
+
+void MenuCarrier::setEntryMenuHandler(EntryMenuHandler handler)
+{
+    entryMenuHandler() = std::move(handler);
 }
 
 MenuCarrier *MenuCarrier::existing(const QString &carrierName)

@@ -6,6 +6,7 @@
 #include "catalogtool/linkcheck.h"
 #include "catalogtool/listing.h"
 #include "catalogtool/playlistexport.h"
+#include "favourites/habits.h"
 #include "platform/regularfile.h"
 
 #include <QCommandLineParser>
@@ -27,9 +28,9 @@ const char kUsage[] =
     "The launcher's catalog outside its window.\n"
     "\n"
     "Commands:\n"
-    "  list [--json] [--show-passwords]\n"
+    "  list [--favourites|--recent] [--json] [--show-passwords]\n"
     "      every entry a user can reach, as an indented tree or as JSON\n"
-    "  export --format m3u|xspf [-o FILE] [--show-passwords]\n"
+    "  export --format m3u|xspf [--favourites] [-o FILE] [--show-passwords]\n"
     "      every reachable target as a playlist for another player\n"
     "  check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE]\n"
     "      probe every distinct reachable target, dead ones first\n"
@@ -40,20 +41,23 @@ const char kUsage[] =
     "See kesmira-catalog(1).\n";
 
 const char kListUsage[] =
-    "Usage: kesmira-catalog list [--json] [--show-passwords]\n"
+    "Usage: kesmira-catalog list [--favourites|--recent] [--json] [--show-passwords]\n"
     "\n"
     "Prints every entry a user can reach as a tree indented under its category:\n"
     "the caption, the entry's name in brackets and what choosing it opens.\n"
     "\n"
+    "  --favourites      only the user's favourites, in the user's order\n"
+    "  --recent          only the entries the user opened last, newest first\n"
     "  --json            a JSON array of objects instead (UTF-8)\n"
     "  --show-passwords  passwords in addresses as they are, not as ***\n";
 
 const char kExportUsage[] =
-    "Usage: kesmira-catalog export --format m3u|xspf [-o FILE] [--show-passwords]\n"
+    "Usage: kesmira-catalog export --format m3u|xspf [--favourites] [-o FILE] [--show-passwords]\n"
     "\n"
     "Writes every reachable target as a playlist for another player.\n"
     "\n"
     "  --format m3u|xspf    extended M3U or XSPF\n"
+    "  --favourites         only the user's favourites, in the user's order\n"
     "  -o, --output FILE    write to FILE instead of standard output: a regular\n"
     "                       file is replaced whole or not at all; a device or a\n"
     "                       FIFO is written to as it is\n"
@@ -152,13 +156,44 @@ private:
 
 const QCommandLineOption kShowPasswords(QStringLiteral("show-passwords"));
 const QCommandLineOption kJson(QStringLiteral("json"));
+const QCommandLineOption kFavourites(QStringLiteral("favourites"));
+const QCommandLineOption kRecent(QStringLiteral("recent"));
+
+// The reachable entries of the user's list, in its order; the same file the
+// launcher keeps.
+std::vector<catalog::ReachableEntry> pickedEntries(const std::vector<catalog::ReachableEntry> &entries,
+                                                   const QStringList &names)
+{
+    std::vector<catalog::ReachableEntry> picked;
+    for (const QString &name : names) {
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&name](const catalog::ReachableEntry &e) { return e.entry->name == name; });
+        if (found != entries.end())
+            picked.push_back(*found);
+    }
+    return picked;
+}
+
+QStringList recentNames()
+{
+    QStringList names;
+    for (const favourites::RecentOpen &open : favourites::Habits::instance().recent())
+        names.append(open.name);
+    return names;
+}
 
 int listCommand(const QStringList &arguments)
 {
     Invocation run(arguments, kListUsage);
-    if (int status = ExitOk; !run.parse({kJson, kShowPasswords}, &status))
+    if (int status = ExitOk; !run.parse({kJson, kShowPasswords, kFavourites, kRecent}, &status))
         return run.finish(status);
-    const auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    if (run.parser.isSet(kFavourites) && run.parser.isSet(kRecent))
+        return run.finish(run.usageError(QStringLiteral("--favourites and --recent cannot be combined")));
+    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    if (run.parser.isSet(kFavourites))
+        entries = pickedEntries(entries, favourites::Habits::instance().favourites());
+    else if (run.parser.isSet(kRecent))
+        entries = pickedEntries(entries, recentNames());
     const bool showPasswords = run.parser.isSet(kShowPasswords);
     if (run.parser.isSet(kJson))
         run.console.outBytes(listAsJson(entries, showPasswords));
@@ -172,7 +207,7 @@ int exportCommand(const QStringList &arguments)
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     Invocation run(arguments, kExportUsage);
-    if (int status = ExitOk; !run.parse({format, output, kShowPasswords}, &status))
+    if (int status = ExitOk; !run.parse({format, output, kShowPasswords, kFavourites}, &status))
         return run.finish(status);
     if (!run.parser.isSet(format))
         return run.finish(run.usageError(QStringLiteral("export needs --format m3u or --format xspf")));
@@ -180,7 +215,10 @@ int exportCommand(const QStringList &arguments)
     if (formatName != QLatin1String("m3u") && formatName != QLatin1String("xspf"))
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
-    const auto items = playlistItems(catalog::reachableEntries(catalog::Catalog::builtIn()), run.parser.isSet(kShowPasswords));
+    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    if (run.parser.isSet(kFavourites))
+        entries = pickedEntries(entries, favourites::Habits::instance().favourites());
+    const auto items = playlistItems(entries, run.parser.isSet(kShowPasswords));
     const QByteArray playlist = formatName == QLatin1String("m3u") ? toM3u(items) : toXspf(items);
     if (!run.parser.isSet(output)) {
         run.console.outBytes(playlist);

@@ -5,6 +5,8 @@
 #include <QLibrary>
 #include <QMimeDatabase>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -29,6 +31,19 @@ struct Gio {
     decltype(&g_app_info_get_default_for_type) defaultForType = nullptr;
     decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
     decltype(&g_app_info_launch) launch = nullptr;
+    decltype(&g_app_info_launch_uris) launchUris = nullptr;
+    decltype(&g_app_info_get_all_for_type) allForType = nullptr;
+    decltype(&g_app_info_get_all) all = nullptr;
+    decltype(&g_app_info_get_supported_types) supportedTypes = nullptr;
+    decltype(&g_app_info_get_id) id = nullptr;
+    decltype(&g_app_info_get_name) name = nullptr;
+    decltype(&g_app_info_get_icon) icon = nullptr;
+    decltype(&g_app_info_should_show) shouldShow = nullptr;
+    decltype(&g_icon_to_string) iconToString = nullptr;
+    decltype(&g_list_free_full) listFreeFull = nullptr;
+    // GDesktopAppInfo's header is GIO's Unix part; the one function needed
+    // from it is declared here instead.
+    GAppInfo *(*desktopAppInfoNew)(const char *desktopId) = nullptr;
 };
 
 template <typename Function>
@@ -55,7 +70,18 @@ const Gio *gio()
                               && resolve(library, g.defaultForUriScheme, "g_app_info_get_default_for_uri_scheme")
                               && resolve(library, g.defaultForType, "g_app_info_get_default_for_type")
                               && resolve(library, g.launchDefaultForUri, "g_app_info_launch_default_for_uri")
-                              && resolve(library, g.launch, "g_app_info_launch");
+                              && resolve(library, g.launch, "g_app_info_launch")
+                              && resolve(library, g.launchUris, "g_app_info_launch_uris")
+                              && resolve(library, g.allForType, "g_app_info_get_all_for_type")
+                              && resolve(library, g.all, "g_app_info_get_all")
+                              && resolve(library, g.supportedTypes, "g_app_info_get_supported_types")
+                              && resolve(library, g.id, "g_app_info_get_id")
+                              && resolve(library, g.name, "g_app_info_get_name")
+                              && resolve(library, g.icon, "g_app_info_get_icon")
+                              && resolve(library, g.shouldShow, "g_app_info_should_show")
+                              && resolve(library, g.iconToString, "g_icon_to_string")
+                              && resolve(library, g.listFreeFull, "g_list_free_full")
+                              && resolve(library, g.desktopAppInfoNew, "g_desktop_app_info_new");
         return complete ? std::optional<Gio>(g) : std::nullopt;
     }();
     return loaded ? &*loaded : nullptr;
@@ -152,6 +178,124 @@ bool openFile(const QByteArray &path)
     g.objectUnref(application);
     g.clearError(&error);
     return opened;
+}
+
+namespace {
+
+GAppInfo *applicationById(const QString &application)
+{
+    return gio()->desktopAppInfoNew(application.toUtf8().constData());
+}
+
+bool launchWith(const QString &application, const std::function<bool(GAppInfo *, GError **)> &launch)
+{
+    if (!usable())
+        return false;
+    GAppInfo *info = applicationById(application);
+    if (!info)
+        return false;
+    GError *error = nullptr;
+    const bool opened = launch(info, &error);
+    gio()->clearError(&error);
+    gio()->objectUnref(info);
+    return opened;
+}
+
+QString iconNameOf(GAppInfo *info)
+{
+    GIcon *icon = gio()->icon(info);
+    if (!icon)
+        return {};
+    gchar *text = gio()->iconToString(icon);
+    QString name = QString::fromUtf8(text);
+    gio()->free(text);
+    // A themed icon with fallbacks serialises as ". GThemedIcon name fallback…".
+    if (name.startsWith(QLatin1String(". GThemedIcon ")))
+        name = name.section(QLatin1Char(' '), 2, 2);
+    return name;
+}
+
+std::vector<Application> applicationsForType(const QString &contentType)
+{
+    std::vector<Application> applications;
+    if (!usable())
+        return applications;
+    const Gio &g = *gio();
+    const QByteArray type = contentType.toUtf8();
+    QString defaultId;
+    if (GAppInfo *preferred = g.defaultForType(type.constData(), false)) {
+        defaultId = QString::fromUtf8(g.id(preferred));
+        g.objectUnref(preferred);
+    }
+    const auto add = [&](GAppInfo *info) {
+        const QString id = QString::fromUtf8(g.id(info));
+        const bool listed = std::any_of(applications.begin(), applications.end(),
+                                        [&id](const Application &a) { return a.id == id; });
+        if (id.isEmpty() || listed || (!g.shouldShow(info) && id != defaultId))
+            return;
+        Application application{id, QString::fromUtf8(g.name(info)), iconNameOf(info), id == defaultId};
+        if (application.isDefault)
+            applications.insert(applications.begin(), std::move(application));
+        else
+            applications.push_back(std::move(application));
+    };
+    GList *registered = g.allForType(type.constData());
+    for (GList *item = registered; item; item = item->next)
+        add(static_cast<GAppInfo *>(item->data));
+    g.listFreeFull(registered, g.objectUnref);
+    // GIO finds a program by its type only where its folder has a cache of
+    // types (update-desktop-database); one installed by hand into the
+    // user's folder has none, yet its entry names the type.
+    GList *all = g.all();
+    for (GList *item = all; item; item = item->next) {
+        auto *info = static_cast<GAppInfo *>(item->data);
+        const char **types = g.supportedTypes(info);
+        for (int i = 0; types && types[i]; ++i) {
+            if (type == types[i]) {
+                add(info);
+                break;
+            }
+        }
+    }
+    g.listFreeFull(all, g.objectUnref);
+    return applications;
+}
+
+}  // namespace
+
+bool applicationExists(const QString &application)
+{
+    return usable() && registered(applicationById(application));
+}
+
+bool openAddressWith(const QString &application, const QByteArray &address)
+{
+    return launchWith(application, [&address](GAppInfo *info, GError **error) {
+        // The address's bytes as they are: the program receives them as its argument.
+        GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
+        return gio()->launchUris(info, &uris, nullptr, error) != 0;
+    });
+}
+
+bool openFileWith(const QString &application, const QByteArray &path)
+{
+    return launchWith(application, [&path](GAppInfo *info, GError **error) {
+        GFile *file = gio()->fileNewForPath(path.constData());
+        GList files = {file, nullptr, nullptr};
+        const bool opened = gio()->launch(info, &files, nullptr, error) != 0;
+        gio()->objectUnref(file);
+        return opened;
+    });
+}
+
+std::vector<Application> applicationsForScheme(const QString &scheme)
+{
+    return applicationsForType(QStringLiteral("x-scheme-handler/") + scheme);
+}
+
+std::vector<Application> applicationsForFile(const QByteArray &path)
+{
+    return applicationsForType(contentTypeOf(path));
 }
 
 }  // namespace platform::gio

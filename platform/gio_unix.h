@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/shellopen.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 // GIO, the desktop's own opener, loaded with the first open rather than with
 // the program: the window needs none of it, and every start would pay for it.
@@ -26,5 +30,18 @@ bool anythingRegisteredForFile(const QByteArray &path);
 // registered for it; false when none took it, or when GIO cannot run now.
 bool openAddress(const QByteArray &address);
 bool openFile(const QByteArray &path);
+
+// Whether the desktop knows a program by that desktop entry.
+bool applicationExists(const QString &application);
+
+// The same, to one program by its desktop entry ("vlc.desktop"); false when
+// there is no such program or it did not start.
+bool openAddressWith(const QString &application, const QByteArray &address);
+bool openFileWith(const QString &application, const QByteArray &path);
+
+// The programs registered for a scheme ("rtsp") or a file's type, the
+// default first; none when GIO cannot look.
+std::vector<Application> applicationsForScheme(const QString &scheme);
+std::vector<Application> applicationsForFile(const QByteArray &path);
 
 }  // namespace platform::gio

@@ -103,18 +103,24 @@ void prepareReports()
     qAddPostRoutine(forgetApplication);
 }
 
-void reportHandedOver()
+void runOnWindowThread(std::function<void()> work)
 {
     ReportTarget &target = reportTarget();
     std::lock_guard lock(target.mutex);
-    if (!target.application)
-        return;
-    QMetaObject::invokeMethod(target.application, [] {
+    if (target.application)
+        QMetaObject::invokeMethod(target.application, std::move(work), Qt::QueuedConnection);
+}
+
+void reportHandedOver(std::function<void()> then)
+{
+    runOnWindowThread([then = std::move(then)] {
         for (const HandOverListener &listener : handOverListeners()) {
             if (listener.context)
                 listener.handler();
         }
-    }, Qt::QueuedConnection);
+        if (then)
+            then();
+    });
 }
 
 void onHandedOver(QObject *context, std::function<void()> handler)

@@ -29,9 +29,13 @@ void prepareReports();
 // rest.
 QString nothingCanOpenText(const QString &what);
 
-// Tells the window's thread that a target has been handed to a program.
+// Runs `work` on the window's thread, if the application still exists.
 // Callable from any thread.
-void reportHandedOver();
+void runOnWindowThread(std::function<void()> work);
+
+// Tells the window's thread that a target has been handed to a program,
+// and runs `then` there after the listeners below. Callable from any thread.
+void reportHandedOver(std::function<void()> then = {});
 
 // Runs `handler` on the window's thread after each hand-over, for as long as
 // `context` exists.

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
+class QObject;
+
 namespace platform {
 
 // The shell's open operation: hands a target to the program the desktop has
@@ -12,12 +17,38 @@ namespace platform {
 // the user is told in a message box that names the scheme or file type; a
 // program that starts and then fails is its own affair.
 
+struct OpenOptions {
+    // One program the desktop knows, by its desktop entry ("vlc.desktop"),
+    // instead of the one registered for the target. Where that program is
+    // gone (uninstalled since it was chosen), the registered one opens it.
+    QString application = {};
+    // Runs on the window's thread once a program has taken the target.
+    std::function<void()> whenHandedOver = {};
+};
+
 // A complete address (stream, web page, "mailto:"), handed over verbatim:
 // never escaped or percent-encoded, in the locale's character set.
-void shellOpen(const QString &target);
+void shellOpen(const QString &target, OpenOptions options = {});
 
 // A file, named by the bytes that name it on disk.
-void shellOpenFile(const QByteArray &path);
+void shellOpenFile(const QByteArray &path, OpenOptions options = {});
+
+// A program the desktop has registered for a kind of target.
+struct Application {
+    QString id;        // its desktop entry, "vlc.desktop"
+    QString name;      // as the desktop's menus show it
+    QString iconName;  // a theme icon name, or an icon file's absolute path
+    bool isDefault = false;
+};
+
+// The programs registered for an address's scheme, or for a file's type,
+// the desktop's default first; asked on the opener's thread, as the
+// registry may take a moment. `answer` runs on the window's thread, only
+// while `context` exists. None where the desktop's registry cannot be read.
+void listApplicationsFor(const QString &address, QObject *context,
+                         std::function<void(std::vector<Application>)> answer);
+void listApplicationsForFile(const QByteArray &path, QObject *context,
+                             std::function<void(std::vector<Application>)> answer);
 
 // Waits until every target handed over so far has been handed on or
 // reported, at most `timeoutMs`; true when none is left. For short-lived

@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-void open(const QByteArray &bytes, const QString &what)
+void open(const QByteArray &bytes, const QString &what, const OpenOptions &options)
 {
     prepareReports();
     if (bytes.isEmpty() || bytes.startsWith('-') || bytes.contains('\0')) {
@@ -26,21 +26,32 @@ void open(const QByteArray &bytes, const QString &what)
     if (result == SE_ERR_NOASSOC)
         reportNothingCanOpen(what);
     else if (result > 32)
-        reportHandedOver();
+        reportHandedOver(options.whenHandedOver);
 }
 
 }  // namespace
 
-void shellOpen(const QString &target)
+// A chosen program is not offered here: the list below is always empty.
+void shellOpen(const QString &target, OpenOptions options)
 {
     const QByteArray bytes = toLocaleCharset(target);
     const QString scheme = schemeOf(bytes);
-    open(bytes, scheme.isEmpty() ? QStringLiteral("?") : scheme);
+    open(bytes, scheme.isEmpty() ? QStringLiteral("?") : scheme, options);
 }
 
-void shellOpenFile(const QByteArray &path)
+void shellOpenFile(const QByteArray &path, OpenOptions options)
 {
-    open(path, QLatin1Char('.') + QFileInfo(QString::fromLocal8Bit(path)).suffix());
+    open(path, QLatin1Char('.') + QFileInfo(QString::fromLocal8Bit(path)).suffix(), options);
+}
+
+void listApplicationsFor(const QString &, QObject *context, std::function<void(std::vector<Application>)> answer)
+{
+    QMetaObject::invokeMethod(context, [answer] { answer({}); }, Qt::QueuedConnection);
+}
+
+void listApplicationsForFile(const QByteArray &, QObject *context, std::function<void(std::vector<Application>)> answer)
+{
+    QMetaObject::invokeMethod(context, [answer] { answer({}); }, Qt::QueuedConnection);
 }
 
 bool waitForOpens(int)

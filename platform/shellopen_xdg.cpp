@@ -13,6 +13,8 @@
 #include "platform/openreports.h"
 #include "platform/xdgopen_unix.h"
 
+#include <QPointer>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -44,6 +46,9 @@ struct Request {
     Kind kind;
     QByteArray bytes;  // exactly what the handler is to receive
     bool throughGio;
+    OpenOptions options = {};
+    // Set for a question about the registered programs instead of an open.
+    std::function<void(std::vector<Application>)> listAnswer = {};
 };
 
 // What a report names: the scheme of an address, else the type of the file.
@@ -169,13 +174,24 @@ private:
 
     void handle(const Request &request)
     {
-        if (isRefused(request.bytes)) {
+        if (request.listAnswer) {
+            answerList(request);
+        } else if (isRefused(request.bytes)) {
             fail(request);
+        } else if (!request.options.application.isEmpty() && gio::applicationExists(request.options.application)) {
+            const QString &application = request.options.application;
+            const bool opened = request.kind == Request::Kind::Address
+                                    ? gio::openAddressWith(application, request.bytes)
+                                    : gio::openFileWith(application, request.bytes);
+            if (opened)
+                reportHandedOver(request.options.whenHandedOver);
+            else
+                fail(request);
         } else if (request.throughGio && gio::loaded()) {
             const bool opened = request.kind == Request::Kind::Address ? gio::openAddress(request.bytes)
                                                                        : gio::openFile(request.bytes);
             if (opened)
-                reportHandedOver();
+                reportHandedOver(request.options.whenHandedOver);
             else
                 fail(request);
         } else if (const pid_t pid = spawnXdgOpen(request.bytes); pid > 0) {
@@ -199,7 +215,7 @@ private:
             // started and failed, having tried everything else; that failure
             // is the player's own and shows nothing.
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                reportHandedOver();
+                reportHandedOver(it->request.options.whenHandedOver);
             else if (WIFEXITED(status) && WEXITSTATUS(status) == kXdgOpenNoMethodAvailable
                      && !anythingRegisteredFor(it->request))
                 reportNothingCanOpen(whatToName(it->request));
@@ -211,6 +227,18 @@ private:
     }
 
     static void fail(const Request &request) { reportNothingCanOpen(whatToName(request)); }
+
+    static void answerList(const Request &request)
+    {
+        std::vector<Application> applications;
+        if (request.kind == Request::Kind::File)
+            applications = gio::applicationsForFile(request.bytes);
+        else if (const QString scheme = schemeOf(request.bytes); !scheme.isEmpty())
+            applications = gio::applicationsForScheme(scheme);
+        runOnWindowThread([answer = request.listAnswer, applications = std::move(applications)] {
+            answer(applications);
+        });
+    }
 
     std::shared_ptr<OpenerState> m_state;
     std::vector<RunningOpener> m_running;
@@ -237,7 +265,10 @@ public:
         if (!m_state->workerStarted && !startWorker()) {
             lock.unlock();
             // No thread to be had (a process limit): as if no opener existed.
-            reportNothingCanOpen(whatToName(request));
+            if (request.listAnswer)
+                runOnWindowThread([answer = request.listAnswer] { answer({}); });
+            else
+                reportNothingCanOpen(whatToName(request));
             return;
         }
         m_state->queue.push_back(std::move(request));
@@ -276,18 +307,51 @@ Opener &opener()
 
 }  // namespace
 
-void shellOpen(const QString &target)
+namespace {
+
+// The bytes a handler receives for an address: those of the locale's
+// character set, which is what a program started under it reads.
+QByteArray addressBytes(const QString &target)
 {
-    const bool throughGio = localeIsUtf8();
-    opener().open({Request::Kind::Address, throughGio ? target.toUtf8() : toLocaleCharset(target), throughGio});
+    return localeIsUtf8() ? target.toUtf8() : toLocaleCharset(target);
 }
 
-void shellOpenFile(const QByteArray &path)
+std::function<void(std::vector<Application>)> whileExists(QObject *context,
+                                                          std::function<void(std::vector<Application>)> answer)
+{
+    return [context = QPointer<QObject>(context), answer = std::move(answer)](std::vector<Application> list) {
+        if (context)
+            answer(std::move(list));
+    };
+}
+
+}  // namespace
+
+void shellOpen(const QString &target, OpenOptions options)
+{
+    // One chosen program is started through GIO under any locale, with the
+    // same bytes xdg-open would hand over: only GIO can start a given one.
+    opener().open({Request::Kind::Address, addressBytes(target), localeIsUtf8(), std::move(options)});
+}
+
+void shellOpenFile(const QByteArray &path, OpenOptions options)
 {
     // A path goes through GIO under any locale: it hands the bytes over as
     // they are, while xdg-open's typing of a file decodes its name in the
     // locale's character set and gives up on a UTF-8 name under GBK.
-    opener().open({Request::Kind::File, path, true});
+    opener().open({Request::Kind::File, path, true, std::move(options)});
+}
+
+void listApplicationsFor(const QString &address, QObject *context,
+                         std::function<void(std::vector<Application>)> answer)
+{
+    opener().open({Request::Kind::Address, addressBytes(address), true, {}, whileExists(context, std::move(answer))});
+}
+
+void listApplicationsForFile(const QByteArray &path, QObject *context,
+                             std::function<void(std::vector<Application>)> answer)
+{
+    opener().open({Request::Kind::File, path, true, {}, whileExists(context, std::move(answer))});
 }
 
 bool waitForOpens(int timeoutMs)

@@ -194,3 +194,17 @@ std::vector<const Target *> SearchIndex::find(const QString &query, int limit) c
 }
 
 }  // namespace search
+
+namespace search {
+
+const Target *SearchIndex::targetOf(const catalog::Entry *entry) const
+{
+    if (m_targetOfEntry.isEmpty()) {
+        for (size_t t = 0; t < m_targets.size(); ++t)
+            m_targetOfEntry.insert(m_targets[t].entry, int(t));
+    }
+    const int t = m_targetOfEntry.value(entry, -1);
+    return t < 0 ? nullptr : &m_targets[size_t(t)];
+}
+
+}  // namespace search

@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -33,6 +34,8 @@ public:
     std::vector<const Target *> find(const QString &query, int limit = maximumResults) const;
 
     const std::vector<Target> &targets() const { return m_targets; }
+    // The target of an entry, nullptr for one the menus do not reach.
+    const Target *targetOf(const catalog::Entry *entry) const;
 
     // Text as the search compares it: compatibility forms folded (full-width
     // letters and digits become ASCII), case folded, blanks and the title
@@ -53,6 +56,7 @@ private:
     std::vector<Target> m_targets;
     // For each target the captions on its path, from category to entry.
     std::vector<std::vector<int>> m_paths;
+    mutable QHash<const catalog::Entry *, int> m_targetOfEntry;  // filled on first use
 };
 
 }  // namespace search

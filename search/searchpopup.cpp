@@ -2,6 +2,8 @@
 
 #include "accessibility/accessibility.h"
 #include "catalog/entryaction.h"
+#include "favourites/entrymenu.h"
+#include "favourites/habits.h"
 #include "search/resultlist.h"
 
 #include <QApplication>
@@ -110,10 +112,22 @@ SearchPopup::SearchPopup(QWidget *parent)
     });
     // Emitted for the left button only.
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
+    // The right button on a row: the entry's own menu.
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        const QModelIndex index = m_list->indexAt(at);
+        if (index.isValid())
+            showEntryMenu(index.row(), m_list->viewport()->mapToGlobal(at));
+    });
 
     // Typed and input-method text alike.
     connect(m_field, &QLineEdit::textEdited, this, &SearchPopup::showResults);
     m_field->installEventFilter(this);
+    // A favourite added or moved from a menu shows in the open pop-up.
+    connect(&favourites::Habits::instance(), &favourites::Habits::changed, this, [this] {
+        if (isVisible() && m_field->text().trimmed().isEmpty())
+            showHabits();
+    });
 }
 
 void SearchPopup::open(QPoint globalPosition, const QString &typed)
@@ -125,6 +139,8 @@ void SearchPopup::open(QPoint globalPosition, const QString &typed)
         return;
     }
     m_field->setText(typed);
+    // A new look starts at the top, whatever was current the last time.
+    m_list->setCurrentRow(-1);
     showResults(typed);
     QRect placed(globalPosition, size());
     // Stays whole on the screen, still aligned with the left edge.
@@ -143,21 +159,86 @@ int SearchPopup::currentRow() const
     return m_list->currentRow();
 }
 
+void SearchPopup::addRow(Row row, const QString &text)
+{
+    auto *item = new QListWidgetItem(text, m_list);
+    if (row.kind == Row::Kind::Heading || row.kind == Row::Kind::Message)
+        item->setFlags(Qt::NoItemFlags);
+    m_rows.push_back(row);
+}
+
+QString SearchPopup::pathOf(const catalog::Entry *entry) const
+{
+    const Target *target = m_index.targetOf(entry);
+    return target ? target->path : entry->caption;
+}
+
 void SearchPopup::showResults(const QString &query)
 {
+    if (query.trimmed().isEmpty()) {
+        showHabits();
+        return;
+    }
     m_results = m_index.find(query);
     m_list->clear();
+    m_rows.clear();
     for (const Target *target : m_results)
-        m_list->addItem(target->path);
-    const bool nothingFound = m_results.empty() && !query.trimmed().isEmpty();
-    if (nothingFound) {
-        auto *message = new QListWidgetItem(QStringLiteral("没有找到"), m_list);
-        message->setFlags(Qt::NoItemFlags);
-    }
-    if (!m_results.empty())
+        addRow({Row::Kind::Result, target->entry}, target->path);
+    const bool nothingFound = m_results.empty();
+    if (nothingFound)
+        addRow({Row::Kind::Message}, QStringLiteral("没有找到"));
+    else
         m_list->setCurrentRow(0);
     // A reader speaks the field's description when it changes.
     m_field->setAccessibleDescription(nothingFound ? QStringLiteral("没有找到") : QString());
+    fitHeight();
+}
+
+void SearchPopup::showHabits()
+{
+    const favourites::Habits &habits = favourites::Habits::instance();
+    const catalog::Entry *current = m_list->currentRow() >= 0 && m_list->currentRow() < int(m_rows.size())
+                                        ? m_rows[size_t(m_list->currentRow())].entry
+                                        : nullptr;
+    const Row::Kind currentKind = current ? m_rows[size_t(m_list->currentRow())].kind : Row::Kind::Message;
+    m_results.clear();
+    m_list->clear();
+    m_rows.clear();
+    if (!habits.favourites().isEmpty()) {
+        addRow({Row::Kind::Heading}, QStringLiteral("收藏"));
+        for (const QString &name : habits.favourites()) {
+            if (const catalog::Entry *entry = catalog::findEntry(name))
+                addRow({Row::Kind::Favourite, entry}, pathOf(entry));
+        }
+    }
+    if (!habits.recent().empty()) {
+        addRow({Row::Kind::Heading}, QStringLiteral("最近打开"));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const favourites::RecentOpen &open : habits.recent()) {
+            const catalog::Entry *entry = catalog::findEntry(open.name);
+            if (!entry)
+                continue;
+            addRow({Row::Kind::Recent, entry},
+                   pathOf(entry) + QStringLiteral("　") + favourites::describeWhen(open.when, now));
+            if (const catalog::Entry *next = catalog::Catalog::builtIn().nextEpisode(*entry))
+                addRow({Row::Kind::NextEpisode, next}, QStringLiteral("　　下一集：") + next->caption);
+        }
+        addRow({Row::Kind::ClearRecent}, QStringLiteral("清除最近打开"));
+    }
+    if (m_rows.empty())
+        addRow({Row::Kind::Message}, QStringLiteral("输入片名或拼音查找；收藏的和最近打开的节目会列在这里"));
+    // The same row stays current as the lists change under it.
+    int row = -1;
+    for (size_t i = 0; i < m_rows.size() && current; ++i) {
+        if (m_rows[i].entry == current && m_rows[i].kind == currentKind)
+            row = int(i);
+    }
+    for (size_t i = 0; i < m_rows.size() && row < 0; ++i) {
+        if (m_list->item(int(i))->flags() & Qt::ItemIsEnabled)
+            row = int(i);
+    }
+    m_list->setCurrentRow(row);
+    m_field->setAccessibleDescription(QString());
     fitHeight();
 }
 
@@ -172,33 +253,80 @@ void SearchPopup::fitHeight()
 
 void SearchPopup::moveCurrent(int step)
 {
-    if (m_results.empty())
+    const int count = m_list->count();
+    // Wraps around at either end, as menus do, passing over headings.
+    int row = m_list->currentRow();
+    for (int tried = 0; tried < count; ++tried) {
+        row = ((row + step) % count + count) % count;
+        if (m_list->item(row)->flags() & Qt::ItemIsEnabled) {
+            m_list->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+void SearchPopup::moveFavourite(int step)
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].kind != Row::Kind::Favourite)
         return;
-    const int count = int(m_results.size());
-    // Wraps around at either end, as menus do.
-    m_list->setCurrentRow(((m_list->currentRow() + step) % count + count) % count);
+    // The list is shown again with the moved favourite still current.
+    favourites::Habits::instance().moveFavourite(m_rows[size_t(row)].entry->name, step);
 }
 
 void SearchPopup::choose(int row)
 {
-    if (row < 0 || row >= int(m_results.size()))
+    if (row < 0 || row >= int(m_rows.size()))
         return;
-    const catalog::Entry &entry = *m_results[size_t(row)]->entry;
-    close();
-    catalog::runEntryAction(entry);
+    const Row chosen = m_rows[size_t(row)];
+    switch (chosen.kind) {
+    case Row::Kind::ClearRecent:
+        favourites::Habits::instance().clearRecent();
+        return;
+    case Row::Kind::Heading:
+    case Row::Kind::Message:
+        return;
+    default:
+        close();
+        catalog::runEntryAction(*chosen.entry);
+    }
+}
+
+void SearchPopup::showEntryMenu(int row, QPoint globalPosition)
+{
+    if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].entry)
+        return;
+    m_list->setCurrentRow(row);
+    if (favourites::execEntryMenu(*m_rows[size_t(row)].entry, globalPosition, this))
+        close();
 }
 
 bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent *>(event)->key()) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
     case Qt::Key_Up:
-        moveCurrent(-1);
+    case Qt::Key_Down: {
+        const int step = key->key() == Qt::Key_Up ? -1 : 1;
+        if (key->modifiers() & Qt::ControlModifier)
+            moveFavourite(step);
+        else
+            moveCurrent(step);
         return true;
-    case Qt::Key_Down:
-        moveCurrent(1);
+    }
+    case Qt::Key_Menu:
+    case Qt::Key_F10: {
+        const int row = m_list->currentRow();
+        const bool entryMenu = (key->key() == Qt::Key_Menu || key->modifiers() == Qt::ShiftModifier) && row >= 0
+                               && row < int(m_rows.size()) && m_rows[size_t(row)].entry;
+        if (!entryMenu)
+            return false;  // the field's own menu
+        const QRect place = m_list->visualItemRect(m_list->item(row));
+        showEntryMenu(row, m_list->viewport()->mapToGlobal(place.center()));
         return true;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         choose(m_list->currentRow());

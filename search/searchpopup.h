@@ -14,7 +14,8 @@ class ResultList;
 
 // The type-to-find pop-up: a one-line field over a menu-like list of the best
 // matching entries. Choosing a result closes the pop-up and runs the entry's
-// action exactly as choosing it in its menu does.
+// action exactly as choosing it in its menu does. With nothing typed it
+// lists the user's favourites and the entries opened last instead.
 class SearchPopup : public QWidget {
     Q_OBJECT
 
@@ -28,8 +29,23 @@ public:
     void open(QPoint globalPosition, const QString &typed);
 
     QLineEdit *field() const { return m_field; }
-    // The results listed now, best first.
+    // The results listed now, best first; none while nothing is typed.
     const std::vector<const Target *> &results() const { return m_results; }
+    // What a row of the list is.
+    struct Row {
+        enum class Kind {
+            Result,       // a match for what is typed
+            Favourite,    // under "收藏"
+            Recent,       // under "最近打开"
+            NextEpisode,  // "下一集：…" below a recent episode
+            ClearRecent,  // "清除最近打开"
+            Heading,      // "收藏", "最近打开": not chosen
+            Message,      // "没有找到" and the like: not chosen
+        };
+        Kind kind;
+        const catalog::Entry *entry = nullptr;
+    };
+    const std::vector<Row> &rows() const { return m_rows; }
     // The rows shown: the results, or one that says nothing was found.
     ResultList *list() const { return m_list; }
     int currentRow() const;
@@ -40,14 +56,20 @@ protected:
 
 private:
     void showResults(const QString &query);
+    void showHabits();
+    void addRow(Row row, const QString &text);
+    QString pathOf(const catalog::Entry *entry) const;
     void moveCurrent(int step);
+    void moveFavourite(int step);
     void choose(int row);
+    void showEntryMenu(int row, QPoint globalPosition);
     void fitHeight();
 
     SearchIndex m_index;
     QLineEdit *m_field;
     ResultList *m_list;
     std::vector<const Target *> m_results;
+    std::vector<Row> m_rows;
 };
 
 }  // namespace search

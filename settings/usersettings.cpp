@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr qint64 kMaxFileSize = 64 * 1024;
 
 const QString kAlwaysOnTop = QStringLiteral("window/alwaysOnTop");
+const QString kRecordRecentOpens = QStringLiteral("history/recordRecentOpens");
+const QString kOpenWithGroup = QStringLiteral("openWith/");
 
 // None where the path holds something other than a regular file: then the
 // choices hold for this run only.
@@ -73,16 +76,40 @@ bool readFlag(const QString &key, bool fallback)
     return fallback;
 }
 
-void writeFlag(const QString &key, bool on)
+void writeValue(const QString &key, const QString &value)
 {
     QSettings *settings = store().get();
     if (!settings)
         return;
     QDir().mkpath(QFileInfo(filePath()).absolutePath());
-    settings->setValue(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+    if (value.isEmpty())
+        settings->remove(key);
+    else
+        settings->setValue(key, value);
     // Written whole through a temporary file and a rename; a failure keeps
     // the choice for this run only.
     settings->sync();
+}
+
+void writeFlag(const QString &key, bool on)
+{
+    writeValue(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// A scheme or a suffix as a key: lower case letters, digits, '+', '-', '.'.
+bool isKind(const QString &kind)
+{
+    return !kind.isEmpty() && kind.size() <= 32 && std::all_of(kind.begin(), kind.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+               || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.');
+    });
+}
+
+// A desktop entry's name: no path, no control characters.
+bool isApplicationId(const QString &id)
+{
+    return id.endsWith(QLatin1String(".desktop")) && id.size() <= 255 && !id.contains(QLatin1Char('/'))
+           && std::none_of(id.begin(), id.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 }  // namespace
@@ -101,6 +128,30 @@ bool alwaysOnTop()
 void setAlwaysOnTop(bool on)
 {
     writeFlag(kAlwaysOnTop, on);
+}
+
+bool recordRecentOpens()
+{
+    return readFlag(kRecordRecentOpens, true);
+}
+
+void setRecordRecentOpens(bool on)
+{
+    writeFlag(kRecordRecentOpens, on);
+}
+
+QString preferredApplication(const QString &kind)
+{
+    if (!isKind(kind) || !store())
+        return {};
+    const QString id = store()->value(kOpenWithGroup + kind).toString();
+    return isApplicationId(id) ? id : QString();
+}
+
+void setPreferredApplication(const QString &kind, const QString &application)
+{
+    if (isKind(kind) && (application.isEmpty() || isApplicationId(application)))
+        writeValue(kOpenWithGroup + kind, application);
 }
 
 void reloadForTesting()

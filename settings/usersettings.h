@@ -14,6 +14,18 @@ namespace settings {
 bool alwaysOnTop();
 void setAlwaysOnTop(bool on);
 
+// Whether opened entries are added to "最近打开" ("记录最近打开"). On by default.
+bool recordRecentOpens();
+void setRecordRecentOpens(bool on);
+
+// The program the user chose to open every target of a kind with, instead
+// of the desktop's default: by the address's scheme ("rtsp") or the
+// playlist file's suffix ("asx"). Its desktop entry ("vlc.desktop"), or
+// empty for the desktop's default. Only this launcher follows it: the
+// desktop's own choices are left alone.
+QString preferredApplication(const QString &kind);
+void setPreferredApplication(const QString &kind, const QString &application);
+
 // Where the file is, for tests and the manual.
 QString filePath();
 

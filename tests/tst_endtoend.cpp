@@ -6,9 +6,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -70,6 +72,14 @@ private:
             QThread::msleep(30);
         }
         return 0;
+    }
+
+    bool waitForWindowCount(int count, int timeoutMs = 5000) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (otherWindows().size() != count && !deadline.hasExpired())
+            QThread::msleep(30);
+        return otherWindows().size() == count;
     }
 
     void waitUntilOnlyMainWindow() const
@@ -170,6 +180,62 @@ private:
         waitUntilOnlyMainWindow();
     }
 
+    // Opens the menu on an entry from the keyboard: the category's menu,
+    // `walk` to the entry, then the Menu key. Returns the entry menu's window.
+    quint64 entryMenu(const char *caption, const QStringList &walk) const
+    {
+        if (!dropDown(caption))
+            return 0;
+        keys(walk);
+        const QList<quint64> before = otherWindows();
+        keys({QStringLiteral("Menu")});
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            for (quint64 id : otherWindows())
+                if (!before.contains(id))
+                    return id;
+            QThread::msleep(30);
+        }
+        return 0;
+    }
+
+    void closeAllMenus() const
+    {
+        for (int i = 0; i < 5 && !otherWindows().isEmpty(); ++i) {
+            keys({QStringLiteral("Escape")});
+            QThread::msleep(100);
+        }
+        waitUntilOnlyMainWindow();
+    }
+
+    // What "kesmira-catalog list --favourites|--recent --json" reads from the
+    // file the program keeps, once it begins with `expected` (or is empty,
+    // for none): the file is written a moment after each change.
+    static QStringList listedNames(const char *which, const QStringList &expected = {})
+    {
+        QStringList names;
+        QDeadlineTimer deadline(8000);
+        do {
+            QProcess tool;
+            tool.start(QStringLiteral(KESMIRA_CATALOG_TOOL),
+                       {QStringLiteral("list"), QLatin1String(which), QStringLiteral("--json")});
+            tool.waitForFinished();
+            names.clear();
+            for (const QJsonValue &entry : QJsonDocument::fromJson(tool.readAllStandardOutput()).array())
+                names.append(entry.toObject().value(QLatin1String("name")).toString());
+            if (expected.isEmpty() ? names.isEmpty() : names.mid(0, expected.size()) == expected)
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return names;
+    }
+
+    static QByteArray clipboard()
+    {
+        return x11::run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                  QStringLiteral("clipboard")});
+    }
+
     static QByteArray expectedTarget(const char *entry)
     {
         const catalog::Entry *found = catalog::Catalog::builtIn().find(QLatin1String(entry));
@@ -264,8 +330,9 @@ private slots:
         row("credentials", "日韩电影", {"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}, "movi305a");
     }
 
-    // Only the left button chooses an entry: a right click on one opens
-    // nothing and leaves its menu up.
+    // Only the left button chooses an entry: a right click on one shows the
+    // entry's own menu, opens nothing and leaves its menu up; so does the
+    // middle button, without a menu.
     void rightClickOnEntryOpensNothing()
     {
         const quint64 menu = dropDown("网络电视");
@@ -273,9 +340,15 @@ private slots:
         const quint64 submenu = pointAtFirstEntry(menu);  // "收费网络电视台"
         QVERIFY(submenu);
         moveTo(geometryOf(submenu).topLeft() + QPoint(30, 12));  // "ChannelV"
+        xdotool({QStringLiteral("click"), QStringLiteral("2")});
+        QThread::msleep(300);
+        QCOMPARE(otherWindows().size(), 2);
         xdotool({QStringLiteral("click"), QStringLiteral("3")});
-        QThread::msleep(500);
+        QVERIFY(waitForWindowCount(3));
+        QThread::msleep(300);
         QVERIFY(m_handler.targets().isEmpty());
+        keys({QStringLiteral("Escape")});
+        QVERIFY(waitForWindowCount(2));
         QVERIFY(otherWindows().contains(submenu));
         keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
         waitUntilOnlyMainWindow();
@@ -690,6 +763,137 @@ private slots:
         }
         QTRY_VERIFY(staysOnTop());
         QTRY_VERIFY(x11::isAbove(m_window, player));
+    }
+
+    // A favourite added from an entry's menu heads the find pop-up opened
+    // with nothing typed, where Ctrl+Down moves it and Return opens it.
+    void favouritesFromEntryMenus()
+    {
+        const QStringList addFavourite{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                                       QStringLiteral("Down"), QStringLiteral("Return")};
+        QVERIFY(entryMenu("欧美大片", {QStringLiteral("Down"), QStringLiteral("Right")}));  // 地址一 of 《决战2025》
+        keys(addFavourite);
+        closeAllMenus();
+        QVERIFY(entryMenu("华语影视", QStringList(4, QStringLiteral("Down"))));  // 《刑杀之法》
+        keys(addFavourite);
+        closeAllMenus();
+        QCOMPARE(listedNames("--favourites", {QStringLiteral("movi213a"), QStringLiteral("movi104")}),
+                 (QStringList{QStringLiteral("movi213a"), QStringLiteral("movi104")}));
+
+        // The first favourite is current; Ctrl+Down moves it below the second.
+        keys({QStringLiteral("ctrl+f")});
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("ctrl+Down")});
+        QCOMPARE(listedNames("--favourites", {QStringLiteral("movi104"), QStringLiteral("movi213a")}),
+                 (QStringList{QStringLiteral("movi104"), QStringLiteral("movi213a")}));
+        keys({QStringLiteral("Return")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
+        waitUntilOnlyMainWindow();
+
+        // Names only: no address, and so no password, is in the user's file.
+        QFile kept(m_handler.dataPath() + QStringLiteral("/kesmira/habits.json"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray content = kept.readAll();
+        QVERIFY(content.contains("movi104"));
+        QVERIFY(!content.contains("rtsp:") && !content.contains("mms:"));
+    }
+
+    // "复制地址" puts the target on the clipboard exactly as it is handed over.
+    void copyAddress_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("walk");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("stream") << QStringLiteral("欧美大片") << QStringList{QStringLiteral("Down"), QStringLiteral("Right")}
+                                << QStringLiteral("movi213a");
+        QTest::newRow("playlist") << QStringLiteral("免费观看") << QStringList{QStringLiteral("Down"), QStringLiteral("Down")}
+                                  << QStringLiteral("oumei001");
+    }
+
+    void copyAddress()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, walk);
+        QFETCH(QString, entry);
+        QVERIFY(entryMenu(caption.toUtf8().constData(), walk));
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QTRY_COMPARE(clipboard(), expectedTarget(entry.toLatin1().constData()));
+        closeAllMenus();
+        QVERIFY(m_handler.targets().isEmpty());
+    }
+
+    // "打开方式" lists both registered players, the default first, and
+    // hands the exact target to the one chosen; kept for rtsp, it opens
+    // every rtsp entry from then on, until the choice is turned off.
+    void openWithAnotherPlayer()
+    {
+        const QStringList openWith{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right")};
+        const QStringList walk{QStringLiteral("Down"), QStringLiteral("Right")};
+        QVERIFY(entryMenu("欧美大片", walk));
+        keys(openWith);
+        QThread::msleep(500);  // the players are listed by the opener's thread
+        keys({QStringLiteral("Down"), QStringLiteral("Return")});  // the second player
+        QCOMPARE(m_handler.secondPlayerTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
+        waitUntilOnlyMainWindow();
+
+        // Kept: "以后都用它打开 rtsp" stays open when turned on.
+        QVERIFY(entryMenu("欧美大片", walk));
+        keys(openWith);
+        QThread::msleep(500);
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return"), QStringLiteral("Up"),
+              QStringLiteral("Return")});
+        QCOMPARE(m_handler.secondPlayerTargets(2).size(), 2);
+        waitUntilOnlyMainWindow();
+        QVERIFY(dropDown("日韩电影"));
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QCOMPARE(m_handler.secondPlayerTargets(3).value(2), expectedTarget("movi305a"));
+        QVERIFY(m_handler.targets().isEmpty());
+        waitUntilOnlyMainWindow();
+
+        // Turned off, the desktop's default opens rtsp again.
+        QVERIFY(entryMenu("欧美大片", walk));
+        keys(openWith);
+        QThread::msleep(500);
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        closeAllMenus();
+        QVERIFY(dropDown("欧美大片"));
+        keys({QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
+        QCOMPARE(m_handler.secondPlayerTargets(3, 0).size(), 3);
+    }
+
+    // Every open is recorded, newest first and each entry once; below an
+    // episode the pop-up offers the next one.
+    void recentOpensAndTheNextEpisode()
+    {
+        const auto choose = [this](const char *caption, const QStringList &walk, const char *entry) {
+            m_handler.clear();
+            QVERIFY(dropDown(caption));
+            keys(walk + QStringList{QStringLiteral("Return")});
+            QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget(entry)});
+            waitUntilOnlyMainWindow();
+        };
+        choose("欧美大片", {QStringLiteral("Down"), QStringLiteral("Right")}, "movi213a");
+        choose("华语影视", QStringList(4, QStringLiteral("Down")), "movi104");
+        choose("欧美大片", {QStringLiteral("Down"), QStringLiteral("Right")}, "movi213a");
+        choose("连续剧", QStringList(4, QStringLiteral("Down")) + QStringList{QStringLiteral("Right")}
+                           + QStringList(19, QStringLiteral("Down")), "lianxuf30420");
+        const QStringList recent = listedNames("--recent", {QStringLiteral("lianxuf30420"), QStringLiteral("movi213a"),
+                                                            QStringLiteral("movi104")});
+        QCOMPARE(recent.mid(0, 3), (QStringList{QStringLiteral("lianxuf30420"), QStringLiteral("movi213a"),
+                                                QStringLiteral("movi104")}));
+        QCOMPARE(QSet<QString>(recent.begin(), recent.end()).size(), recent.size());
+
+        // The favourites come first, the first of them current; below them
+        // the latest open, and below it its next episode.
+        const qsizetype favourites = listedNames("--favourites").size();
+        m_handler.clear();
+        keys({QStringLiteral("ctrl+f")});
+        QVERIFY(waitForOtherWindow());
+        keys(QStringList(favourites + 1, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("lianxuf30421")});
+        waitUntilOnlyMainWindow();
     }
 
     // The close glyph ends the program at once, with success.

@@ -22,6 +22,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         xvfb xauth x11-utils xdotool   # a real X server and real input
+        xclip                          # reads the clipboard as another program would
         openbox                        # a real window manager on it
         weston                         # a real Wayland compositor, headless
         clang libclang-rt-14-dev       # the fuzz target (libFuzzer)

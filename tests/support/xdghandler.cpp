@@ -64,6 +64,13 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
                               "exit 0\n";
     const QString handler = root + QStringLiteral("/bin/capture-open");
     m_valid = writeFile(handler, script, true);
+    // A second player, registered for the same kinds but nobody's default:
+    // it only records its argument, in a folder of its own.
+    const QByteArray secondScript = "#!/bin/sh\n"
+                                    "d=$(mktemp -d '" + secondCapturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
+                                    "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n";
+    const QString secondHandler = root + QStringLiteral("/bin/capture-open-second");
+    m_valid = m_valid && QDir().mkpath(secondCapturePath()) && writeFile(secondHandler, secondScript, true);
 
     QByteArray defaults = "[Default Applications]\n";
     for (const Application &application : kApplications) {
@@ -81,6 +88,11 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
                   && writeFile(root + QStringLiteral("/data/applications/") + QLatin1String(application.desktopFile),
                                desktop);
     }
+    const QByteArray second = "[Desktop Entry]\nType=Application\nName=" + QByteArray(kSecondPlayerName)
+                              + "\nExec=" + secondHandler.toUtf8()
+                              + " %U\nMimeType=audio/x-ms-asx;x-scheme-handler/rtsp;x-scheme-handler/mms;\n";
+    m_valid = m_valid
+              && writeFile(root + QStringLiteral("/data/applications/") + QLatin1String(kSecondPlayerDesktopFile), second);
     m_valid = m_valid && writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults);
 
     // The machine's shared MIME database types files by extension; its own
@@ -125,10 +137,22 @@ QString XdgHandler::capturePath() const
     return m_home.path() + QStringLiteral("/captured");
 }
 
-QList<QByteArray> XdgHandler::targets() const
+QString XdgHandler::secondCapturePath() const
+{
+    return m_home.path() + QStringLiteral("/captured-second");
+}
+
+QString XdgHandler::dataPath() const
+{
+    return m_home.path() + QStringLiteral("/data");
+}
+
+namespace {
+
+QList<QByteArray> targetsIn(const QString &folder)
 {
     QList<QPair<QDateTime, QByteArray>> found;
-    const QDir dir(capturePath());
+    const QDir dir(folder);
     for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile file(dir.filePath(sub + QStringLiteral("/target")));
         if (file.open(QIODevice::ReadOnly))
@@ -142,6 +166,29 @@ QList<QByteArray> XdgHandler::targets() const
     return result;
 }
 
+QList<QByteArray> waitForTargetsIn(const QString &folder, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QList<QByteArray> received = targetsIn(folder);
+    while (received.size() < count && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        received = targetsIn(folder);
+    }
+    return received;
+}
+
+}  // namespace
+
+QList<QByteArray> XdgHandler::targets() const
+{
+    return targetsIn(capturePath());
+}
+
+QList<QByteArray> XdgHandler::secondPlayerTargets(int count, int timeoutMs) const
+{
+    return waitForTargetsIn(secondCapturePath(), count, timeoutMs);
+}
+
 int XdgHandler::startedCount() const
 {
     return int(QDir(capturePath()).entryList({QStringLiteral("started.*")}, QDir::Files).size());
@@ -149,13 +196,7 @@ int XdgHandler::startedCount() const
 
 QList<QByteArray> XdgHandler::waitForTargets(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QList<QByteArray> received = targets();
-    while (received.size() < count && !deadline.hasExpired()) {
-        QThread::msleep(20);
-        received = targets();
-    }
-    return received;
+    return waitForTargetsIn(capturePath(), count, timeoutMs);
 }
 
 QString XdgHandler::exitStatusPath() const
@@ -195,6 +236,8 @@ QString XdgHandler::settingsPath() const
 
 void XdgHandler::clear()
 {
-    QDir(capturePath()).removeRecursively();
-    QDir().mkpath(capturePath());
+    for (const QString &folder : {capturePath(), secondCapturePath()}) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
 }

@@ -30,6 +30,16 @@ public:
     // Arguments received so far.
     QList<QByteArray> targets() const;
 
+    // A second player registered for rtsp, mms and playlists, nobody's
+    // default: what it received, once `count` have arrived or the timeout
+    // has passed.
+    static constexpr const char *kSecondPlayerName = "Second Player";
+    static constexpr const char *kSecondPlayerDesktopFile = "kesmira-second-player.desktop";
+    QList<QByteArray> secondPlayerTargets(int count, int timeoutMs = 15000) const;
+
+    // The data folder ($XDG_DATA_HOME) programs started with this home use.
+    QString dataPath() const;
+
     // How many times a handler has started so far.
     int startedCount() const;
 
@@ -50,6 +60,7 @@ public:
     QString settingsPath() const;
 
     QString capturePath() const;
+    QString secondCapturePath() const;
 
 private:
     QString exitStatusPath() const;

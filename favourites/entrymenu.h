@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPoint>
+
+class QWidget;
+
+namespace catalog {
+struct Entry;
+}
+
+namespace favourites {
+
+// The menu on an entry that opens something, from a category menu or the
+// find pop-up: "打开" (as choosing the entry does), "打开方式" ▸ the programs
+// registered for its kind, "复制地址", and "加入收藏" or "从收藏中删除". Shows
+// it at `globalPosition` and returns once it has closed: true when the
+// entry was opened from it, so that the menus it came from close as well.
+bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *parent);
+
+// The text of the entry that keeps a chosen program for a kind.
+QString keepChoiceText(const QString &kind);
+
+}  // namespace favourites

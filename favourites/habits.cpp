@@ -1,0 +1,263 @@
+#include "favourites/habits.h"
+
+#include "catalog/catalog.h"
+#include "settings/usersettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace favourites {
+
+// Writes the latest snapshot on a thread of its own; a newer snapshot given
+// while one is being written replaces any still waiting.
+class HabitsWriter {
+public:
+    using Failed = std::function<void(const QString &why)>;
+
+    HabitsWriter(QString path, Failed failed) : m_path(std::move(path)), m_failed(std::move(failed)) {}
+
+    ~HabitsWriter() { finish(); }
+
+    void write(QByteArray json)
+    {
+        std::unique_lock lock(m_mutex);
+        m_pending = std::move(json);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_changed.notify_all();
+    }
+
+    // Waits until everything given has been written.
+    void wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
+    }
+
+    void finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_pending || m_stopping; });
+            if (!m_pending)
+                return;
+            const QByteArray json = *std::exchange(m_pending, std::nullopt);
+            m_writing = true;
+            lock.unlock();
+            const QString why = writeHabits(m_path, json);
+            if (!why.isEmpty())
+                m_failed(why);
+            lock.lock();
+            m_writing = false;
+            m_changed.notify_all();
+        }
+    }
+
+    const QString m_path;
+    const Failed m_failed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<QByteArray> m_pending;
+    bool m_writing = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+namespace {
+
+// Changes within this long are written together.
+constexpr int kWriteDelayMs = 1500;
+
+QString readOnlyText(const QString &why)
+{
+    return QStringLiteral("收藏和最近打开无法保存到 %1（%2）：本次的改动只保留到退出。")
+        .arg(QDir::toNativeSeparators(Habits::filePath()), why);
+}
+
+}  // namespace
+
+Habits &Habits::instance()
+{
+    static Habits *habits = new Habits;  // lives to the end; written at exit
+    return *habits;
+}
+
+QString Habits::filePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/kesmira/habits.json");
+}
+
+Habits::Habits() : m_writeTimer(new QTimer(this))
+{
+    m_writeTimer->setSingleShot(true);
+    m_writeTimer->setInterval(kWriteDelayMs);
+    connect(m_writeTimer, &QTimer::timeout, this, &Habits::writeNow);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &Habits::flush);
+    load();
+}
+
+Habits::~Habits() = default;
+
+void Habits::load()
+{
+    m_writer.reset();
+    HabitsRead read = readHabits(filePath());
+    // Entries the catalog no longer holds go without a word.
+    const auto gone = [](const QString &name) { return catalog::findEntry(name) == nullptr; };
+    read.data.favourites.removeIf(gone);
+    std::erase_if(read.data.recent, [&gone](const RecentOpen &open) { return gone(open.name); });
+    if (int(read.data.recent.size()) > kRecentKept)
+        read.data.recent.resize(kRecentKept);
+    m_data = std::move(read.data);
+    m_loadProblem = read.problem;
+    m_problemTold = false;
+    m_writable = !read.leaveAlone;
+    QPointer<Habits> self(this);
+    m_writer = std::make_unique<HabitsWriter>(filePath(), [self](const QString &why) {
+        QMetaObject::invokeMethod(self, [self, why] {
+            if (self && self->m_writable) {
+                self->m_writable = false;
+                self->report(readOnlyText(why));
+            }
+        }, Qt::QueuedConnection);
+    });
+    if (!m_loadProblem.isEmpty()) {
+        // Told once the window can show it, not while the caller is reading.
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_problemTold) {
+                m_problemTold = true;
+                report(m_loadProblem);
+            }
+        }, Qt::QueuedConnection);
+    }
+}
+
+namespace {
+
+std::function<void(const QString &)> &problemReporter()
+{
+    static std::function<void(const QString &)> reporter;
+    return reporter;
+}
+
+}  // namespace
+
+void Habits::setProblemReporter(std::function<void(const QString &text)> reporter)
+{
+    problemReporter() = std::move(reporter);
+}
+
+void Habits::report(const QString &text)
+{
+    if (problemReporter())
+        problemReporter()(text);
+    else
+        std::fprintf(stderr, "kesmira: %s\n", qPrintable(text));
+}
+
+void Habits::setFavourite(const QString &name, bool favourite)
+{
+    if (favourite == isFavourite(name) || (favourite && !catalog::findEntry(name)))
+        return;
+    if (favourite)
+        m_data.favourites.append(name);
+    else
+        m_data.favourites.removeAll(name);
+    scheduleWrite();
+}
+
+void Habits::moveFavourite(const QString &name, int step)
+{
+    const qsizetype from = m_data.favourites.indexOf(name);
+    const qsizetype to = from + step;
+    if (from < 0 || to < 0 || to >= m_data.favourites.size())
+        return;
+    m_data.favourites.move(from, to);
+    scheduleWrite();
+}
+
+void Habits::recordOpened(const QString &name)
+{
+    if (!settings::recordRecentOpens() || !catalog::findEntry(name))
+        return;
+    std::erase_if(m_data.recent, [&name](const RecentOpen &open) { return open.name == name; });
+    m_data.recent.insert(m_data.recent.begin(), {name, QDateTime::currentDateTimeUtc()});
+    if (int(m_data.recent.size()) > kRecentKept)
+        m_data.recent.resize(kRecentKept);
+    scheduleWrite();
+}
+
+void Habits::clearRecent()
+{
+    if (m_data.recent.empty())
+        return;
+    m_data.recent.clear();
+    scheduleWrite();
+}
+
+void Habits::scheduleWrite()
+{
+    emit changed();
+    if (m_writable)
+        m_writeTimer->start();
+}
+
+void Habits::writeNow()
+{
+    m_writeTimer->stop();
+    if (m_writer)
+        m_writer->write(habitsToJson(m_data));
+}
+
+void Habits::flush()
+{
+    if (m_writeTimer->isActive())
+        writeNow();
+    if (m_writer)
+        m_writer->wait();
+}
+
+QString describeWhen(const QDateTime &when, const QDateTime &now)
+{
+    const QDateTime local = when.toLocalTime();
+    const QDate day = local.date();
+    const QDate today = now.toLocalTime().date();
+    if (day == today)
+        return QStringLiteral("今天 ") + local.toString(QStringLiteral("HH:mm"));
+    if (day == today.addDays(-1))
+        return QStringLiteral("昨天");
+    if (day.year() == today.year())
+        return QStringLiteral("%1月%2日").arg(day.month()).arg(day.day());
+    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+void Habits::reloadForTesting()
+{
+    flush();
+    load();
+}
+
+}  // namespace favourites

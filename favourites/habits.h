@@ -1,0 +1,82 @@
+#pragma once
+
+#include "favourites/habitsfile.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace favourites {
+
+class HabitsWriter;
+
+// The user's favourites and the entries opened last, by catalog name. Read
+// from the file on first use (never before the window is up), changed on
+// the window's thread, and written on a thread of its own a moment after a
+// change and at exit, so no click waits for the disk. Names the catalog no
+// longer holds are dropped as the file is read.
+class Habits : public QObject {
+    Q_OBJECT
+
+public:
+    // The program's one instance, reading the file the first time.
+    static Habits &instance();
+
+    // The file, in the user's data folder.
+    static QString filePath();
+
+    // How many recently opened entries are kept.
+    static constexpr int kRecentKept = 20;
+
+    const QStringList &favourites() const { return m_data.favourites; }
+    bool isFavourite(const QString &name) const { return m_data.favourites.contains(name); }
+    void setFavourite(const QString &name, bool favourite);
+    // Moves a favourite one place up (-1) or down (+1) in the user's order.
+    void moveFavourite(const QString &name, int step);
+
+    const std::vector<RecentOpen> &recent() const { return m_data.recent; }
+    // An entry was opened now: first in the list, once. Nothing happens
+    // while the user has turned "记录最近打开" off.
+    void recordOpened(const QString &name);
+    void clearRecent();
+
+    // Writes any change now and waits for it. Called at exit.
+    void flush();
+
+    // Forgets what was read and reads the file again. For tests.
+    void reloadForTesting();
+
+    // Who tells the user, once, that the file could not be used or that
+    // changes cannot be kept; on the window's thread. Until set (the
+    // catalog tool), it goes to standard error.
+    static void setProblemReporter(std::function<void(const QString &text)> reporter);
+
+signals:
+    void changed();
+
+private:
+    Habits();
+    ~Habits() override;
+    void load();
+    void scheduleWrite();
+    void writeNow();
+    void report(const QString &text);
+
+    HabitsData m_data;
+    QString m_loadProblem;
+    bool m_problemTold = false;
+    bool m_writable = true;
+    QTimer *m_writeTimer;
+    std::unique_ptr<HabitsWriter> m_writer;
+};
+
+// When an entry was opened, as the recent list shows it: "今天 20:15",
+// "昨天", "12月3日", or "2025年12月3日" for an earlier year; in local time.
+QString describeWhen(const QDateTime &when, const QDateTime &now);
+
+}  // namespace favourites
