@@ -7,7 +7,7 @@
 // for a first pop-up) until the menu has painted on the X server's expose,
 // i.e. until the user can see it.
 //
-// FirstPopUp/* and FirstSearchOpening can only run once per process (the carrier and every font and
+// FirstPopUp/* and FirstSearchOpening/* can only run once per process (the carrier and every font and
 // style cache are created then): run each in a fresh process, as bench/run.sh
 // does, and take the median over processes.
 
@@ -15,6 +15,7 @@
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
 #include "catalog/reachable.h"
+#include "favourites/habits.h"
 #include "platform/fonts.h"
 #include "search/searchindex.h"
 #include "search/searchpopup.h"
@@ -208,17 +209,36 @@ BENCHMARK_CAPTURE(NewCarrierPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
 
 // -- Search: the first opening of the pop-up, and one keystroke's search -------
 
-// From a letter typed in the main window (the index and the pop-up built then)
-// until the pop-up has painted.
-void FirstSearchOpening(benchmark::State &state)
+// The user's favourites and recent opens as a long-time user has them: the
+// file the empty pop-up reads on its first opening.
+void writeHabitsFile()
 {
+    favourites::HabitsData data;
+    data.favourites = {QStringLiteral("movi213a"), QStringLiteral("movi104"), QStringLiteral("movi305a"),
+                       QStringLiteral("nettvtv1"), QStringLiteral("oumei001")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const catalog::ReachableEntry &entry : catalog::reachableEntries(catalog::Catalog::builtIn())) {
+        if (entry.opensTarget() && int(data.recent.size()) < favourites::Habits::kRecentKept)
+            data.recent.push_back({entry.entry->name, now.addSecs(-3600 * qint64(data.recent.size()))});
+    }
+    favourites::writeHabits(favourites::Habits::filePath(), favourites::habitsToJson(data));
+}
+
+// From a letter typed in the main window (the index and the pop-up built
+// then), or from Ctrl+F with nothing typed (the favourites and recent opens
+// read then), until the pop-up has painted.
+void FirstSearchOpening(benchmark::State &state, bool empty)
+{
+    if (empty)
+        writeHabitsFile();
     for (auto _ : state) {
         if (g_window->findChild<search::SearchPopup *>()) {
             state.SkipWithError("the pop-up exists already: run the first opening in a fresh process");
             break;
         }
         const Clock::time_point start = Clock::now();
-        QKeyEvent typed(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
+        QKeyEvent typed = empty ? QKeyEvent(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier)
+                                : QKeyEvent(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, QStringLiteral("j"));
         QCoreApplication::sendEvent(g_window, &typed);
         const Clock::time_point opened = Clock::now();
         auto *popup = g_window->findChild<search::SearchPopup *>();
@@ -244,7 +264,8 @@ void FirstSearchOpening(benchmark::State &state)
         settle(20);
     }
 }
-BENCHMARK(FirstSearchOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstSearchOpening, typed, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstSearchOpening, empty, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each iteration is one keystroke: the search for the query typed so far,
 // the prefixes of the whole query in turn.

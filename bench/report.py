@@ -404,10 +404,15 @@ def main():
         [r["ms"] for r in group("OpenTarget/xdg-open")], unit="µs", scale=1000.0, digits=0)
     row("    from the call to the handler's start, xdg-open under zh_CN.GBK",
         [r.get("until_handler_ms") for r in group("OpenTarget/xdg-open")], digits=0)
+    typed_first = [r for r in first_search if r["name"].startswith("FirstSearchOpening/typed")]
+    empty_first = [r for r in first_search if r["name"].startswith("FirstSearchOpening/empty")]
     search_first = row("first opening of the search pop-up, from a typed letter until painted",
-                       [r["ms"] for r in first_search])
+                       [r["ms"] for r in typed_first])
     row("    of which: building the index and the pop-up, showing it",
-        [r.get("open_call_ms") for r in first_search])
+        [r.get("open_call_ms") for r in typed_first])
+    empty_search = row("first opening of the search pop-up with nothing typed (Ctrl+F), 5 favourites and "
+                       "20 recent opens read from the user's file, until painted",
+                       [r["ms"] for r in empty_first])
     keystroke = {}
     for kind, query in (("pinyin", "jingwumen 20"), ("initials", "zydst"), ("chinese", "精武门 20")):
         keystroke[kind] = row(f"search per keystroke, typing `{query}`",
@@ -460,6 +465,10 @@ def main():
     med = search_first["median"] if search_first else None
     w(f"| first opening of the search pop-up inside one 60 Hz frame ({FRAME_MS:g} ms) | "
       f"{fmt(med, 2)} ms median | {verdict(None if med is None else med <= FRAME_MS)} |")
+    e = empty_search["median"] if empty_search else None
+    w(f"| the empty pop-up (favourites, recent opens) as fast as a typed query's | "
+      f"{fmt(e, 2)} ms median against {fmt(med, 2)} ms | "
+      f"{verdict(None if e is None or med is None else e <= med * 1.10)} |")
     worst = max((s["median"] for s in keystroke.values() if s), default=None)
     w(f"| search per keystroke under 1 ms | {fmt(worst, 1)} µs "
       f"(slowest query's median) | {verdict(None if worst is None else worst < 1000.0)} |")

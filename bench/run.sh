@@ -253,12 +253,14 @@ for ((p = 0; p < POPUP_PROCS; p++)); do
         sleep 0.2
     done
 done
-log "in-process: the search pop-up's first opening, $POPUP_PROCS fresh processes"
+log "in-process: the search pop-up's first opening, typed and empty, $POPUP_PROCS fresh processes each"
 for ((p = 0; p < POPUP_PROCS; p++)); do
-    env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
-        "$INPROCESS" --benchmark_filter='^FirstSearchOpening' \
-        --benchmark_format=json >"$RAW/firstsearch-$p.json" 2>>"$RAW/stderr.txt" || true
-    sleep 0.2
+    for how in typed empty; do
+        env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" \
+            "$INPROCESS" --benchmark_filter="^FirstSearchOpening/$how/" \
+            --benchmark_format=json >"$RAW/firstsearch-$how-$p.json" 2>>"$RAW/stderr.txt" || true
+        sleep 0.2
+    done
 done
 log "in-process: repeated pop-ups, new carriers, opening a target, searching"
 # The xdg-open path runs under zh_CN.GBK, made here as the tests make it.

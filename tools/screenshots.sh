@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures: the main window, a dropped-down menu and the
-# search pop-up, then the window at twice the density, taken from the built
+# Remakes the README's pictures: the main window, a dropped-down menu, the
+# search pop-up typed into and opened with nothing typed, then the window at
+# twice the density, taken from the built
 # program on a virtual X server, and the window on a headless Wayland
 # compositor.
 #   tools/screenshots.sh [build dir]
@@ -14,9 +15,23 @@ if [[ -z "${KESMIRA_SCREENSHOT_DISPLAY:-}" ]]; then
     exec env KESMIRA_SCREENSHOT_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
+# A user's favourites and recent opens, for the pop-up opened with nothing
+# typed; the user's own files stay out of it.
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+mkdir -p "$data/kesmira"
+ago() { date -u -d "$1" +%Y-%m-%dT%H:%M:%SZ; }
+cat >"$data/kesmira/habits.json" <<HABITS
+{"format": 1, "favourites": ["movi213a", "movi104", "nettvtv1"],
+ "recent": [{"name": "lianxuf30420", "opened": "$(ago '-1 hour')"},
+            {"name": "oumei001", "opened": "$(ago '-1 day')"},
+            {"name": "movi305a", "opened": "$(ago '-5 days')"}]}
+HABITS
+export XDG_DATA_HOME=$data
+
 "$build/kesmira" &
 pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
+trap 'kill $pid 2>/dev/null; rm -rf "$data"' EXIT
 window=$(xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Kesmira - Version[0-9.]+$' | head -n1)
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -37,6 +52,13 @@ sleep 0.3
 xdotool type --delay 120 jwm
 sleep 0.8
 import -window root -crop "${WIDTH}x$((HEIGHT + 20))+${X}+${Y}" +repage "$out/search.png"
+xdotool key Escape
+sleep 0.3
+
+# Ctrl+F with nothing typed: the favourites and the entries opened last.
+xdotool key ctrl+f
+sleep 0.8
+import -window root -crop "${WIDTH}x$((HEIGHT + 20))+${X}+${Y}" +repage "$out/favourites.png"
 xdotool key Escape
 kill $pid
 wait $pid 2>/dev/null || true
@@ -66,4 +88,4 @@ area=$(convert "$shots/desktop.png" "$shots/window.png" -compose difference -com
 read -r w h x y <<<"${area//+/}"
 convert "$shots/window.png" -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage "$out/wayland.png"
 rm -rf "$shots"
-echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/main-window-2x.png and $out/wayland.png"
+echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/favourites.png, $out/main-window-2x.png and $out/wayland.png"
