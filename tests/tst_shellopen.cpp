@@ -66,13 +66,15 @@ private:
         return environment;
     }
 
-    // Runs `prefix` + the probe (or `probe`, when given) on one target.
+    // Runs `prefix` + the probe (or `probe`, when given) on one target, with
+    // `more` arguments after it.
     static ProbeRun runProbe(const QString &mode, const QString &target, const QProcessEnvironment &environment,
-                             QStringList prefix = {}, const QString &probe = QStringLiteral(KESMIRA_OPEN_PROBE))
+                             QStringList prefix = {}, const QString &probe = QStringLiteral(KESMIRA_OPEN_PROBE),
+                             const QStringList &more = {})
     {
         QProcess process;
         process.setProcessEnvironment(environment);
-        prefix << probe << mode << QString::fromLatin1(target.toUtf8().toHex());
+        prefix << probe << mode << QString::fromLatin1(target.toUtf8().toHex()) << more;
         process.start(prefix.takeFirst(), prefix);
         process.waitForFinished(60000);
         ProbeRun run;
@@ -225,6 +227,31 @@ private slots:
         m_handler.clear();
         runProbe(QStringLiteral("address"), QStringLiteral("mms://192.0.2.11/片😀.wmv"), environment(QStringLiteral("gbk")));
         QCOMPARE(m_handler.waitForTargets(1).value(0), "mms://192.0.2.11/" + QByteArray::fromHex("c6ac") + "?.wmv");
+    }
+
+    // A program chosen by the user gets the very bytes the desktop's default
+    // would: UTF-8 under a UTF-8 locale, the locale's own under GBK.
+    void openWithKeepsTheBytes_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("expected");
+        const QString target = QStringLiteral("rtsp://192.0.2.10:556/动作片/精武家庭jwjt.rm");
+        QTest::newRow("UTF-8") << QStringLiteral("utf-8") << target.toUtf8();
+        QTest::newRow("GBK") << QStringLiteral("gbk")
+                             << "rtsp://192.0.2.10:556" + QByteArray::fromHex("2fb6afd7f7c6ac2fbeabcee4bcd2cda56a776a742e726d");
+    }
+
+    void openWithKeepsTheBytes()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, expected);
+        const ProbeRun run = runProbe(QStringLiteral("address-with"), QStringLiteral("rtsp://192.0.2.10:556/动作片/精武家庭jwjt.rm"),
+                                      environment(locale), {}, QStringLiteral(KESMIRA_OPEN_PROBE),
+                                      {QString::fromLatin1(XdgHandler::kSecondPlayerDesktopFile)});
+        QVERIFY2(run.exitCode == 0, run.standardError.constData());
+        QCOMPARE(m_handler.secondPlayerTargets(1), QList<QByteArray>{expected});
+        QVERIFY(m_handler.targets().isEmpty());
+        QCOMPARE(run.boxes, QStringList());
     }
 
     // The box names the kind of program that is missing.

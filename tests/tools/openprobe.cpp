@@ -5,6 +5,9 @@
 //   open_probe address HEX    a complete target, hex-encoded UTF-8 (so no
 //                             locale can touch it on the way in)
 //   open_probe playlist HEX   a playlist path relative to the program folder
+//   open_probe address-with HEX APP
+//                             a complete target, opened with one program by
+//                             its desktop entry
 //
 // Standard output gets, for a playlist, "folder found" or "folder missing"
 // (whether the program folder as Qt's file classes see it holds the file),
@@ -42,7 +45,7 @@ void recordAndClose(QDialog *box)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
     const QByteArray mode = argv[1];
     const QString target = QString::fromUtf8(QByteArray::fromHex(argv[2]));
@@ -52,6 +55,8 @@ int main(int argc, char *argv[])
         catalog::openProgramFolderPlaylist(target);
     } else if (mode == "address") {
         catalog::openTarget(target);
+    } else if (mode == "address-with" && argc == 4) {
+        platform::shellOpen(target, {.application = QString::fromUtf8(argv[3])});
     } else {
         return 2;
     }
