@@ -177,6 +177,13 @@ const Entry *Catalog::nextEpisode(const Entry &entry) const
 
 void addProgramEntry(Entry entry)
 {
+    // A window made again (the tests make several) adds its entries again.
+    for (Entry &existing : programEntries()) {
+        if (existing.name == entry.name) {
+            existing = std::move(entry);
+            return;
+        }
+    }
     programEntries().push_back(std::move(entry));
 }
 

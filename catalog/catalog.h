@@ -58,7 +58,8 @@ private:
 };
 
 // Entries the program offers outside the menus (the quick-play links), kept
-// and found by name as the catalog's own are. Added once, at start.
+// and found by name as the catalog's own are; one of a name already added
+// takes its place.
 void addProgramEntry(Entry entry);
 // A catalog entry, else a program entry, by name; nullptr for neither.
 const Entry *findEntry(const QString &name);

@@ -7,6 +7,7 @@
 #include "search/resultlist.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,6 +293,16 @@ void SearchPopup::choose(int row)
     }
 }
 
+bool SearchPopup::showEntryMenuOfCurrentRow()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].entry)
+        return false;  // the field's own menu
+    const QRect place = m_list->visualItemRect(m_list->item(row));
+    showEntryMenu(row, m_list->viewport()->mapToGlobal(place.center()));
+    return true;
+}
+
 void SearchPopup::showEntryMenu(int row, QPoint globalPosition)
 {
     if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].entry)
@@ -303,6 +314,11 @@ void SearchPopup::showEntryMenu(int row, QPoint globalPosition)
 
 bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
 {
+    // The Menu key reaches the field as a context menu request: on the
+    // highlighted entry it is the entry's menu, not the field's.
+    if (watched == m_field && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard)
+        return showEntryMenuOfCurrentRow();
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
@@ -316,17 +332,8 @@ bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
             moveCurrent(step);
         return true;
     }
-    case Qt::Key_Menu:
-    case Qt::Key_F10: {
-        const int row = m_list->currentRow();
-        const bool entryMenu = (key->key() == Qt::Key_Menu || key->modifiers() == Qt::ShiftModifier) && row >= 0
-                               && row < int(m_rows.size()) && m_rows[size_t(row)].entry;
-        if (!entryMenu)
-            return false;  // the field's own menu
-        const QRect place = m_list->visualItemRect(m_list->item(row));
-        showEntryMenu(row, m_list->viewport()->mapToGlobal(place.center()));
-        return true;
-    }
+    case Qt::Key_F10:
+        return key->modifiers() == Qt::ShiftModifier && showEntryMenuOfCurrentRow();
     case Qt::Key_Return:
     case Qt::Key_Enter:
         choose(m_list->currentRow());

@@ -63,6 +63,8 @@ private:
     void moveFavourite(int step);
     void choose(int row);
     void showEntryMenu(int row, QPoint globalPosition);
+    // False when the highlighted row is no entry.
+    bool showEntryMenuOfCurrentRow();
     void fitHeight();
 
     SearchIndex m_index;

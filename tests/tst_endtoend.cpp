@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 #include "buildsettings.h"
 #include "catalog/catalog.h"
+#include "search/searchindex.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
 
@@ -818,6 +819,26 @@ private slots:
         QVERIFY(entryMenu(caption.toUtf8().constData(), walk));
         keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         QTRY_COMPARE(clipboard(), expectedTarget(entry.toLatin1().constData()));
+        closeAllMenus();
+        QVERIFY(m_handler.targets().isEmpty());
+    }
+
+    // The find pop-up's highlighted result has the same menu, from the Menu key.
+    void entryMenuInTheFindPopUp()
+    {
+        const std::vector<const search::Target *> found =
+            search::SearchIndex(catalog::Catalog::builtIn()).find(QStringLiteral("zydst"));
+        QVERIFY(!found.empty());
+        clickAt(QPoint(300, 14));  // the title: the window has the keyboard
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("zydst")});
+        QVERIFY(waitForWindowCount(1));
+        QThread::msleep(300);
+        keys({QStringLiteral("Menu")});
+        QVERIFY(waitForWindowCount(2));
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QTRY_COMPARE(clipboard(), expectedTarget(found.front()->entry->name.toLatin1().constData()));
+        // Copying leaves the pop-up as it was.
+        QVERIFY(waitForWindowCount(1));
         closeAllMenus();
         QVERIFY(m_handler.targets().isEmpty());
     }
