@@ -88,9 +88,13 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
                   && writeFile(root + QStringLiteral("/data/applications/") + QLatin1String(application.desktopFile),
                                desktop);
     }
+    QByteArray secondTypes;
+    for (const QByteArray type : {"audio/x-ms-asx", "x-scheme-handler/rtsp", "x-scheme-handler/mms"}) {
+        if (!unregistered.contains(type))
+            secondTypes += type + ';';
+    }
     const QByteArray second = "[Desktop Entry]\nType=Application\nName=" + QByteArray(kSecondPlayerName)
-                              + "\nExec=" + secondHandler.toUtf8()
-                              + " %U\nMimeType=audio/x-ms-asx;x-scheme-handler/rtsp;x-scheme-handler/mms;\n";
+                              + "\nExec=" + secondHandler.toUtf8() + " %U\nMimeType=" + secondTypes + "\n";
     m_valid = m_valid
               && writeFile(root + QStringLiteral("/data/applications/") + QLatin1String(kSecondPlayerDesktopFile), second);
     m_valid = m_valid && writeFile(root + QStringLiteral("/config/mimeapps.list"), defaults);

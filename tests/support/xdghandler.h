@@ -30,8 +30,8 @@ public:
     // Arguments received so far.
     QList<QByteArray> targets() const;
 
-    // A second player registered for rtsp, mms and playlists, nobody's
-    // default: what it received, once `count` have arrived or the timeout
+    // A second player registered for rtsp, mms and playlists (those not
+    // left out of the registry), nobody's default: what it received, once `count` have arrived or the timeout
     // has passed.
     static constexpr const char *kSecondPlayerName = "Second Player";
     static constexpr const char *kSecondPlayerDesktopFile = "kesmira-second-player.desktop";
