@@ -826,8 +826,8 @@ private slots:
     // The find pop-up's highlighted result has the same menu, from the Menu key.
     void entryMenuInTheFindPopUp()
     {
-        const std::vector<const search::Target *> found =
-            search::SearchIndex(catalog::Catalog::builtIn()).find(QStringLiteral("zydst"));
+        const search::SearchIndex index(catalog::Catalog::builtIn());
+        const std::vector<const search::Target *> found = index.find(QStringLiteral("zydst"));
         QVERIFY(!found.empty());
         clickAt(QPoint(300, 14));  // the title: the window has the keyboard
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("zydst")});
