@@ -24,8 +24,8 @@ _kesmira_catalog()
     esac
 
     case $command in
-        list) COMPREPLY=($(compgen -W '--json --show-passwords --help' -- "$cur")) ;;
-        export) COMPREPLY=($(compgen -W '--format -o --output --show-passwords --help' -- "$cur")) ;;
+        list) COMPREPLY=($(compgen -W '--favourites --recent --json --show-passwords --help' -- "$cur")) ;;
+        export) COMPREPLY=($(compgen -W '--format --favourites -o --output --show-passwords --help' -- "$cur")) ;;
         check) COMPREPLY=($(compgen -W '--timeout --jobs --json --targets --help' -- "$cur")) ;;
     esac
 }

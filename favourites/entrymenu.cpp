@@ -67,7 +67,6 @@ void fillOpenWith(QMenu *openWith, const catalog::Entry &entry, const std::vecto
         openWith->addAction(QStringLiteral("没有找到程序"))->setEnabled(false);
         return;
     }
-    QAction *keep = nullptr;
     for (const platform::Application &application : found) {
         const QString caption = application.isDefault ? application.name + QStringLiteral("（默认）") : application.name;
         QAction *choice = openWith->addAction(applicationIcon(application.iconName), caption);
@@ -87,7 +86,7 @@ void fillOpenWith(QMenu *openWith, const catalog::Entry &entry, const std::vecto
     if (kind.isEmpty())
         return;
     openWith->addSeparator();
-    keep = openWith->addAction(keepChoiceText(kind));
+    QAction *keep = openWith->addAction(QStringLiteral("以后都用它打开 %1").arg(kind));
     keep->setObjectName(QStringLiteral("keepChoice"));
     keep->setCheckable(true);
     keep->setChecked(!kept.isEmpty());
@@ -101,11 +100,6 @@ void fillOpenWith(QMenu *openWith, const catalog::Entry &entry, const std::vecto
 }
 
 }  // namespace
-
-QString keepChoiceText(const QString &kind)
-{
-    return QStringLiteral("以后都用它打开 %1").arg(kind);
-}
 
 bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *parent)
 {

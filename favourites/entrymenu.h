@@ -17,7 +17,4 @@ namespace favourites {
 // entry was opened from it, so that the menus it came from close as well.
 bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *parent);
 
-// The text of the entry that keeps a chosen program for a kind.
-QString keepChoiceText(const QString &kind);
-
 }  // namespace favourites

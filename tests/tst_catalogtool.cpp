@@ -176,6 +176,12 @@ private slots:
         QTest::newRow("no jobs") << QStringList{QStringLiteral("check"), QStringLiteral("--jobs"), QStringLiteral("0")} << "--jobs";
         QTest::newRow("time-out not a number") << QStringList{QStringLiteral("check"), QStringLiteral("--timeout"), QStringLiteral("soon")}
                                                << "--timeout";
+        QTest::newRow("favourites and recent at once")
+            << QStringList{QStringLiteral("list"), QStringLiteral("--favourites"), QStringLiteral("--recent")}
+            << "--favourites and --recent cannot be combined";
+        QTest::newRow("recent is no export") << QStringList{QStringLiteral("export"), QStringLiteral("--format"),
+                                                            QStringLiteral("m3u"), QStringLiteral("--recent")}
+                                             << "Unknown option '--recent'";
         QTest::newRow("targets file missing")
             << QStringList{QStringLiteral("check"), QStringLiteral("--targets"), QStringLiteral("/nonexistent/targets.txt")}
             << "cannot read /nonexistent/targets.txt";
@@ -190,6 +196,53 @@ private slots:
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
+    }
+
+    // The favourites and recent opens the launcher keeps, read from the same
+    // file: the user's order, entries the catalog lost left out.
+    void favouritesAndRecent()
+    {
+        QTemporaryDir data;
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("kesmira"))));
+        QFile kept(data.filePath(QStringLiteral("kesmira/habits.json")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(R"({"format": 1, "favourites": ["movi104", "gone", "oumei001"],
+                     "recent": [{"name": "movi213a", "opened": "2026-12-14T03:00:00Z"},
+                                {"name": "movi104", "opened": "2026-12-13T03:00:00Z"}]})");
+        kept.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const auto names = [&environment](const QStringList &arguments) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            tool.start(QStringLiteral(KESMIRA_CATALOG_TOOL), arguments);
+            tool.waitForFinished(60000);
+            QStringList listed;
+            for (const QJsonValue &entry : QJsonDocument::fromJson(tool.readAllStandardOutput()).array())
+                listed.append(entry.toObject().value(QLatin1String("name")).toString());
+            return listed;
+        };
+        QCOMPARE(names({QStringLiteral("list"), QStringLiteral("--favourites"), QStringLiteral("--json")}),
+                 (QStringList{"movi104", "oumei001"}));
+        QCOMPARE(names({QStringLiteral("list"), QStringLiteral("--recent"), QStringLiteral("--json")}),
+                 (QStringList{"movi213a", "movi104"}));
+
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(KESMIRA_CATALOG_TOOL),
+                   {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"), QStringLiteral("--favourites")});
+        tool.waitForFinished(60000);
+        const QByteArrayList lines = tool.readAllStandardOutput().split('\n');
+        QByteArrayList locations;
+        for (const QByteArray &line : lines)
+            if (!line.isEmpty() && !line.startsWith('#'))
+                locations.append(line);
+        QCOMPARE(locations.size(), 2);
+        QCOMPARE(locations.at(0), catalog::Catalog::builtIn().find(QStringLiteral("movi104"))->target.toUtf8());
+        QVERIFY(locations.at(1).endsWith("/re_/" + QFileInfo(catalog::Catalog::builtIn().find(QStringLiteral("oumei001"))->target).fileName().toUtf8()));
+        // Reading never writes: the file is as it was.
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll().contains("gone"));
     }
 
     void unwritableOutput_data()
