@@ -83,7 +83,7 @@ private:
         if (!action || action->menu() || !entryMenuHandler())
             return;
         const Entry *entry = Catalog::builtIn().find(action->objectName());
-        if (!entry || entry->action == ActionKind::Help || entry->action == ActionKind::None)
+        if (!entry || !opensTarget(*entry))
             return;
         if (entryMenuHandler()(*entry, globalPosition, menu))
             closeMenuChain(menu);

@@ -52,19 +52,9 @@ std::optional<HabitsData> parse(const QJsonObject &root)
     return data;
 }
 
-QString setAside(const QString &path, const char *why)
-{
-    const QString stem = path + QLatin1Char('.') + QLatin1String(why) + QLatin1Char('-')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = stem + QLatin1Char('-') + QString::number(n);
-    return QFile::rename(path, aside) ? aside : QString();
-}
-
 HabitsRead setAsideProblem(const QString &path, const char *why, const QString &what)
 {
-    const QString aside = setAside(path, why);
+    const QString aside = platform::setFileAside(path, QLatin1String(why));
     if (aside.isEmpty())
         return {{},
                 QStringLiteral("%1，也无法改名保存（%2）：本次的收藏和最近打开不会保存。")

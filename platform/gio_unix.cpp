@@ -6,7 +6,6 @@
 #include <QMimeDatabase>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -162,14 +161,14 @@ bool openAddress(const QByteArray &address)
     return opened;
 }
 
-bool openFile(const QByteArray &path)
+namespace {
+
+// Hands the file to the program, then lets the program go; false for none.
+bool launchFile(GAppInfo *application, const QByteArray &path)
 {
-    if (!usable())
-        return false;
-    const Gio &g = *gio();
-    GAppInfo *application = g.defaultForType(contentTypeOf(path).toUtf8().constData(), false);
     if (!application)
         return false;
+    const Gio &g = *gio();
     GError *error = nullptr;
     GFile *file = g.fileNewForPath(path.constData());
     GList files = {file, nullptr, nullptr};
@@ -180,26 +179,19 @@ bool openFile(const QByteArray &path)
     return opened;
 }
 
-namespace {
-
 GAppInfo *applicationById(const QString &application)
 {
     return gio()->desktopAppInfoNew(application.toUtf8().constData());
 }
 
-bool launchWith(const QString &application, const std::function<bool(GAppInfo *, GError **)> &launch)
+}  // namespace
+
+bool openFile(const QByteArray &path)
 {
-    if (!usable())
-        return false;
-    GAppInfo *info = applicationById(application);
-    if (!info)
-        return false;
-    GError *error = nullptr;
-    const bool opened = launch(info, &error);
-    gio()->clearError(&error);
-    gio()->objectUnref(info);
-    return opened;
+    return usable() && launchFile(gio()->defaultForType(contentTypeOf(path).toUtf8().constData(), false), path);
 }
+
+namespace {
 
 QString iconNameOf(GAppInfo *info)
 {
@@ -270,22 +262,23 @@ bool applicationExists(const QString &application)
 
 bool openAddressWith(const QString &application, const QByteArray &address)
 {
-    return launchWith(application, [&address](GAppInfo *info, GError **error) {
-        // The address's bytes as they are: the program receives them as its argument.
-        GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
-        return gio()->launchUris(info, &uris, nullptr, error) != 0;
-    });
+    if (!usable())
+        return false;
+    GAppInfo *info = applicationById(application);
+    if (!info)
+        return false;
+    GError *error = nullptr;
+    // The address's bytes as they are: the program receives them as its argument.
+    GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
+    const bool opened = gio()->launchUris(info, &uris, nullptr, &error);
+    gio()->clearError(&error);
+    gio()->objectUnref(info);
+    return opened;
 }
 
 bool openFileWith(const QString &application, const QByteArray &path)
 {
-    return launchWith(application, [&path](GAppInfo *info, GError **error) {
-        GFile *file = gio()->fileNewForPath(path.constData());
-        GList files = {file, nullptr, nullptr};
-        const bool opened = gio()->launch(info, &files, nullptr, error) != 0;
-        gio()->objectUnref(file);
-        return opened;
-    });
+    return usable() && launchFile(applicationById(application), path);
 }
 
 std::vector<Application> applicationsForScheme(const QString &scheme)

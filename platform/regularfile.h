@@ -29,4 +29,10 @@ QString tooLargeReason(qint64 maxBytes);
 // directly and never replaced.
 QString writeFileWhole(const QByteArray &path, const QByteArray &content);
 
+// Renames a user's file that cannot be used (damaged, or from a later
+// version) to "<path>.<why>-<time>" beside it, so that nothing in it is lost;
+// a name taken within the same second gets "-2", "-3"... Returns the new
+// path, or an empty string when it could not be renamed.
+QString setFileAside(const QString &path, const QString &why);
+
 }  // namespace platform

@@ -168,6 +168,11 @@ void SearchPopup::addRow(Row row, const QString &text)
     m_rows.push_back(row);
 }
 
+const SearchPopup::Row *SearchPopup::rowAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? &m_rows[size_t(row)] : nullptr;
+}
+
 QString SearchPopup::pathOf(const catalog::Entry *entry) const
 {
     const Target *target = m_index.targetOf(entry);
@@ -198,10 +203,9 @@ void SearchPopup::showResults(const QString &query)
 void SearchPopup::showHabits()
 {
     const favourites::Habits &habits = favourites::Habits::instance();
-    const catalog::Entry *current = m_list->currentRow() >= 0 && m_list->currentRow() < int(m_rows.size())
-                                        ? m_rows[size_t(m_list->currentRow())].entry
-                                        : nullptr;
-    const Row::Kind currentKind = current ? m_rows[size_t(m_list->currentRow())].kind : Row::Kind::Message;
+    const Row *shown = rowAt(m_list->currentRow());
+    const catalog::Entry *current = shown ? shown->entry : nullptr;
+    const Row::Kind currentKind = shown ? shown->kind : Row::Kind::Message;
     m_results.clear();
     m_list->clear();
     m_rows.clear();
@@ -268,18 +272,18 @@ void SearchPopup::moveCurrent(int step)
 
 void SearchPopup::moveFavourite(int step)
 {
-    const int row = m_list->currentRow();
-    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].kind != Row::Kind::Favourite)
+    const Row *row = rowAt(m_list->currentRow());
+    if (!row || row->kind != Row::Kind::Favourite)
         return;
     // The list is shown again with the moved favourite still current.
-    favourites::Habits::instance().moveFavourite(m_rows[size_t(row)].entry->name, step);
+    favourites::Habits::instance().moveFavourite(row->entry->name, step);
 }
 
 void SearchPopup::choose(int row)
 {
-    if (row < 0 || row >= int(m_rows.size()))
+    if (!rowAt(row))
         return;
-    const Row chosen = m_rows[size_t(row)];
+    const Row chosen = *rowAt(row);
     switch (chosen.kind) {
     case Row::Kind::ClearRecent:
         favourites::Habits::instance().clearRecent();
@@ -296,7 +300,7 @@ void SearchPopup::choose(int row)
 bool SearchPopup::showEntryMenuOfCurrentRow()
 {
     const int row = m_list->currentRow();
-    if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].entry)
+    if (!rowAt(row) || !rowAt(row)->entry)
         return false;  // the field's own menu
     const QRect place = m_list->visualItemRect(m_list->item(row));
     showEntryMenu(row, m_list->viewport()->mapToGlobal(place.center()));
@@ -305,10 +309,10 @@ bool SearchPopup::showEntryMenuOfCurrentRow()
 
 void SearchPopup::showEntryMenu(int row, QPoint globalPosition)
 {
-    if (row < 0 || row >= int(m_rows.size()) || !m_rows[size_t(row)].entry)
+    if (!rowAt(row) || !rowAt(row)->entry)
         return;
     m_list->setCurrentRow(row);
-    if (favourites::execEntryMenu(*m_rows[size_t(row)].entry, globalPosition, this))
+    if (favourites::execEntryMenu(*rowAt(row)->entry, globalPosition, this))
         close();
 }
 

@@ -59,6 +59,8 @@ private:
     void showHabits();
     void addRow(Row row, const QString &text);
     QString pathOf(const catalog::Entry *entry) const;
+    // The row shown at that index, or nullptr.
+    const Row *rowAt(int row) const;
     void moveCurrent(int step);
     void moveFavourite(int step);
     void choose(int row);

@@ -1,8 +1,8 @@
 #include "settings/usersettings.h"
 
-#include <QDateTime>
+#include "platform/regularfile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -27,13 +27,7 @@ using Store = std::unique_ptr<QSettings>;
 
 void setAside(const QString &path)
 {
-    const QString stem = path + QStringLiteral(".damaged-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // An earlier one set aside within the same second keeps its name.
-    QString aside = stem;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = stem + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(path, aside))
+    if (const QString aside = platform::setFileAside(path, QStringLiteral("damaged")); !aside.isEmpty())
         std::fprintf(stderr, "kesmira: the settings file was damaged; it is kept as %s and the defaults apply\n",
                      qPrintable(QDir::toNativeSeparators(aside)));
 }
