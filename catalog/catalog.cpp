@@ -151,6 +151,12 @@ bool isEpisode(const Entry &entry)
     return episode.match(entry.caption).hasMatch();
 }
 
+EntryFinder &entryFinder()
+{
+    static EntryFinder finder;
+    return finder;
+}
+
 std::deque<Entry> &programEntries()
 {
     static std::deque<Entry> entries;  // a deque: pointers stay valid as it grows
@@ -195,7 +201,12 @@ const Entry *findEntry(const QString &name)
         if (entry.name == name)
             return &entry;
     }
-    return nullptr;
+    return entryFinder() ? entryFinder()(name) : nullptr;
+}
+
+void setEntryFinder(EntryFinder finder)
+{
+    entryFinder() = std::move(finder);
 }
 
 }  // namespace catalog

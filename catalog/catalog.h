@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace catalog {
@@ -12,6 +13,7 @@ enum class ActionKind {
     Stream,    // target is a complete stream address, handed over verbatim
     Playlist,  // target is a path relative to the program folder ("/re_/x.asx")
     Help,      // a help command, looked up by the entry's name
+    LocalFile, // target is a file on this computer by its absolute path (a user's own list)
 };
 
 // One node of the menu tree. Entries are keyed by name; captions repeat.
@@ -61,7 +63,14 @@ private:
 // and found by name as the catalog's own are; one of a name already added
 // takes its place.
 void addProgramEntry(Entry entry);
-// A catalog entry, else a program entry, by name; nullptr for neither.
+// Entries kept outside the catalog (the user's own lists), found by name.
+// One finder; the program sets it. It answers nullptr for names it does
+// not keep.
+using EntryFinder = std::function<const Entry *(const QString &name)>;
+void setEntryFinder(EntryFinder finder);
+
+// A catalog entry, else a program entry, else one the finder knows, by
+// name; nullptr for none.
 const Entry *findEntry(const QString &name);
 
 }  // namespace catalog

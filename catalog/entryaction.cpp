@@ -5,6 +5,7 @@
 #include "platform/shellopen.h"
 #include "settings/usersettings.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace catalog {
@@ -29,8 +30,8 @@ void open(const Entry &entry, const QString &application)
                                   }};
     if (entry.action == ActionKind::Stream)
         platform::shellOpen(entry.target, std::move(options));
-    else if (entry.action == ActionKind::Playlist)
-        platform::shellOpenFile(programFolderPlaylistPath(entry.target), std::move(options));
+    else if (const QByteArray file = handedOverFile(entry); !file.isEmpty())
+        platform::shellOpenFile(file, std::move(options));
 }
 
 }  // namespace
@@ -47,14 +48,15 @@ void setEntryOpenedHandler(EntryOpenedHandler handler)
 
 bool opensTarget(const Entry &entry)
 {
-    return entry.action == ActionKind::Stream || entry.action == ActionKind::Playlist;
+    return entry.action == ActionKind::Stream || entry.action == ActionKind::Playlist
+           || entry.action == ActionKind::LocalFile;
 }
 
 QString targetKind(const Entry &entry)
 {
     if (entry.action == ActionKind::Stream)
         return platform::schemeOf(entry.target.toUtf8());
-    if (entry.action == ActionKind::Playlist)
+    if (entry.action == ActionKind::Playlist || entry.action == ActionKind::LocalFile)
         return QFileInfo(entry.target).suffix().toLower();
     return {};
 }
@@ -63,7 +65,14 @@ QString handedOverTarget(const Entry &entry)
 {
     if (entry.action == ActionKind::Playlist)
         return QString::fromUtf8(programFolderPlaylistPath(entry.target));
-    return entry.action == ActionKind::Stream ? entry.target : QString();
+    return entry.action == ActionKind::Stream || entry.action == ActionKind::LocalFile ? entry.target : QString();
+}
+
+QByteArray handedOverFile(const Entry &entry)
+{
+    if (entry.action == ActionKind::Playlist)
+        return programFolderPlaylistPath(entry.target);
+    return entry.action == ActionKind::LocalFile ? QFile::encodeName(entry.target) : QByteArray();
 }
 
 void runEntryAction(const Entry &entry)
@@ -71,6 +80,7 @@ void runEntryAction(const Entry &entry)
     switch (entry.action) {
     case ActionKind::Stream:
     case ActionKind::Playlist:
+    case ActionKind::LocalFile:
         open(entry, settings::preferredApplication(targetKind(entry)));
         break;
     case ActionKind::Help:

@@ -16,7 +16,7 @@ void runEntryAction(const Entry &entry);
 // entry ("vlc.desktop"). Other entries do nothing.
 void openEntryWith(const Entry &entry, const QString &application);
 
-// Whether the entry opens something: a stream address or a playlist.
+// Whether the entry opens something: a stream address or a file.
 bool opensTarget(const Entry &entry);
 
 // The kind a program is chosen for: the address's scheme ("rtsp") or the
@@ -24,8 +24,12 @@ bool opensTarget(const Entry &entry);
 QString targetKind(const Entry &entry);
 
 // The target exactly as opening the entry hands it over: the stream
-// address, or the playlist's full path (its bytes as UTF-8 text).
+// address, or the file's full path (its bytes as UTF-8 text).
 QString handedOverTarget(const Entry &entry);
+
+// The bytes that name the file the entry opens (a playlist beside the
+// program, a file of a user's list); empty for other entries.
+QByteArray handedOverFile(const Entry &entry);
 
 // Runs on the window's thread each time a program has taken an entry's
 // target, with the entry's name. One handler; the program sets it.

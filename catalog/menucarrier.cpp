@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -82,7 +83,7 @@ private:
     {
         if (!action || action->menu() || !entryMenuHandler())
             return;
-        const Entry *entry = Catalog::builtIn().find(action->objectName());
+        const Entry *entry = findEntry(action->objectName());
         if (!entry || !opensTarget(*entry))
             return;
         if (entryMenuHandler()(*entry, globalPosition, menu))
@@ -90,9 +91,9 @@ private:
     }
 };
 
-void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonFilter)
+void addEntries(QMenu *menu, const std::vector<Entry> &entries)
 {
-    menu->installEventFilter(buttonFilter);
+    installEntryButtons(menu);
     for (const Entry &entry : entries) {
         QAction *action = nullptr;
         if (entry.children.empty()) {
@@ -104,7 +105,7 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonF
             submenu->setObjectName(entry.name);
             // What a screen reader calls the menu when it opens.
             submenu->setAccessibleName(entry.caption);
-            addEntries(submenu, entry.children, buttonFilter);
+            addEntries(submenu, entry.children);
             action = submenu->menuAction();
         }
         action->setObjectName(entry.name);
@@ -116,16 +117,22 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries, QObject *buttonF
 
 }  // namespace
 
+void installEntryButtons(QMenu *menu)
+{
+    // One filter serves every menu; it lives as long as the program.
+    static EntryButtons *const filter = new EntryButtons(qApp);
+    menu->installEventFilter(filter);
+}
+
 MenuCarrier::MenuCarrier(const Carrier &carrier)
 {
     setObjectName(carrier.name);
-    auto *buttonFilter = new EntryButtons(this);
     for (const Entry &topLevel : carrier.menus) {
         auto *menu = new QMenu(this);
         menu->setObjectName(topLevel.name);
         // Never displayed in a pop-up; kept for completeness.
         menu->setTitle(displayedCaption(topLevel.caption));
-        addEntries(menu, topLevel.children, buttonFilter);
+        addEntries(menu, topLevel.children);
         m_menus.insert(topLevel.name, menu);
     }
 }

@@ -17,6 +17,12 @@ struct Entry;
 // opened from it, and the menus close as a choice closes them.
 using EntryMenuHandler = std::function<bool(const Entry &entry, QPoint globalPosition, QWidget *over)>;
 
+// Makes the menu's entries answer as the category menus' do: chosen with
+// the left button and the keyboard only, their own menu on the right
+// button, Shift+F10 or the Menu key. Entries are found by their actions'
+// object names (catalog::findEntry).
+void installEntryButtons(QMenu *menu);
+
 // A hidden window that holds a carrier's menus: one program-wide instance per
 // carrier ("Form1", "Form3"), created on first use with all of its menus and
 // never shown. Choosing an entry runs that entry's action.

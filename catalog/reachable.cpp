@@ -1,5 +1,7 @@
 #include "catalog/reachable.h"
 
+#include "catalog/entryaction.h"
+
 namespace catalog {
 namespace {
 
@@ -41,7 +43,7 @@ ActionKind ReachableEntry::action() const
 
 bool ReachableEntry::opensTarget() const
 {
-    return action() == ActionKind::Stream || action() == ActionKind::Playlist;
+    return action() != ActionKind::None && catalog::opensTarget(*entry);
 }
 
 std::vector<ReachableEntry> reachableEntries(const Catalog &catalog)
@@ -57,6 +59,13 @@ std::vector<ReachableEntry> reachableEntries(const Catalog &catalog)
         }
     }
     return entries;
+}
+
+std::vector<ReachableEntry> reachableUnder(const std::vector<Entry> &entries, const QStringList &pathAbove)
+{
+    std::vector<ReachableEntry> reachable;
+    collect(entries, pathAbove, &reachable);
+    return reachable;
 }
 
 QString joinedMenuPath(const QStringList &path)

@@ -39,6 +39,10 @@ struct ReachableEntry {
 // out, and so are top-level menus that no button pops up.
 std::vector<ReachableEntry> reachableEntries(const Catalog &catalog);
 
+// The same walk below other entries (a user's own list), each path
+// starting with `pathAbove`.
+std::vector<ReachableEntry> reachableUnder(const std::vector<Entry> &entries, const QStringList &pathAbove);
+
 // The menu path as one line: "华语影视 › 《功夫》 › 地址一".
 QString joinedMenuPath(const QStringList &path);
 

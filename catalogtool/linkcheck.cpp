@@ -1,6 +1,6 @@
 #include "catalogtool/linkcheck.h"
 
-#include "catalogtool/asxplaylist.h"
+#include "playlists/asxplaylist.h"
 #include "catalogtool/listing.h"
 
 #include "platform/localecharset.h"
@@ -112,9 +112,10 @@ void LinkCheck::prepare()
             } else if (!file.ok()) {
                 fault = QStringLiteral("playlist not read: ") + file.error;
             } else {
-                const AsxPlaylist playlist = readAsxPlaylist(file.bytes);
+                const playlists::Playlist playlist = playlists::readAsx(file.bytes);
                 fault = playlist.error.isEmpty() ? QString() : QStringLiteral("not an ASX playlist: ") + playlist.error;
-                refs = playlist.refs;
+                for (const playlists::Item &item : playlist.items)
+                    refs << item.target;
             }
             for (const QString &ref : std::as_const(refs))
                 addProbe(ref);

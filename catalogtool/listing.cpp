@@ -1,6 +1,6 @@
 #include "catalogtool/listing.h"
 
-#include "catalog/opentarget.h"
+#include "catalog/entryaction.h"
 #include "catalog/streamaddress.h"
 #include "catalogtool/console.h"
 #include "help/helpcommands.h"
@@ -20,6 +20,8 @@ QString actionName(catalog::ActionKind action)
         return QStringLiteral("stream");
     case catalog::ActionKind::Playlist:
         return QStringLiteral("playlist");
+    case catalog::ActionKind::LocalFile:
+        return QStringLiteral("file");
     case catalog::ActionKind::Help:
         return QStringLiteral("help");
     case catalog::ActionKind::None:
@@ -54,7 +56,8 @@ OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswor
     case catalog::ActionKind::Stream:
         return {showPasswords ? entry.entry->target : catalog::maskedPassword(entry.entry->target), {}};
     case catalog::ActionKind::Playlist:
-        return {{}, catalog::programFolderPlaylistPath(entry.entry->target)};
+    case catalog::ActionKind::LocalFile:
+        return {{}, catalog::handedOverFile(*entry.entry)};
     case catalog::ActionKind::Help:
     case catalog::ActionKind::None:
         break;

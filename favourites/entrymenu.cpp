@@ -2,7 +2,6 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
-#include "catalog/opentarget.h"
 #include "favourites/habits.h"
 #include "platform/shellopen.h"
 #include "settings/usersettings.h"
@@ -124,8 +123,8 @@ bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *
     const auto answer = [openWith, &entry, &opened](std::vector<platform::Application> found) {
         fillOpenWith(openWith, entry, found, &opened);
     };
-    if (entry.action == catalog::ActionKind::Playlist)
-        platform::listApplicationsForFile(catalog::programFolderPlaylistPath(entry.target), openWith, answer);
+    if (const QByteArray file = catalog::handedOverFile(entry); !file.isEmpty())
+        platform::listApplicationsForFile(file, openWith, answer);
     else
         platform::listApplicationsFor(entry.target, openWith, answer);
 

@@ -218,6 +218,18 @@ void Habits::clearRecent()
     scheduleWrite();
 }
 
+void Habits::forgetNamesStartingWith(const QString &prefix)
+{
+    const auto starts = [&prefix](const QString &name) { return name.startsWith(prefix); };
+    const qsizetype favourites = m_data.favourites.removeIf(starts);
+    const auto recentEnd = std::remove_if(m_data.recent.begin(), m_data.recent.end(),
+                                          [&starts](const RecentOpen &open) { return starts(open.name); });
+    const bool recentChanged = recentEnd != m_data.recent.end();
+    m_data.recent.erase(recentEnd, m_data.recent.end());
+    if (favourites > 0 || recentChanged)
+        scheduleWrite();
+}
+
 void Habits::scheduleWrite()
 {
     emit changed();

@@ -44,6 +44,9 @@ public:
     // while the user has turned "记录最近打开" off.
     void recordOpened(const QString &name);
     void clearRecent();
+    // Drops every favourite and recent open whose name starts so: the
+    // entries of a list the user removed.
+    void forgetNamesStartingWith(const QString &prefix);
 
     // Writes any change now and waits for it. Called at exit.
     void flush();

@@ -15,7 +15,8 @@ public:
     virtual ~HttpGet() = default;
     // Starts fetching, ending any transfer still running; `finished` is
     // called once, when the transfer has ended, unless it is cancelled.
-    virtual void get(const QString &url, int deadlineMs, InternetTransfer::Finished finished) = 0;
+    // A body of more than `maxBodyBytes` ends the transfer as TooLarge.
+    virtual void get(const QString &url, int deadlineMs, qint64 maxBodyBytes, InternetTransfer::Finished finished) = 0;
     virtual bool running() const = 0;
     // Ends the current request without a call of its `finished`, and closes
     // every connection still open.
@@ -33,5 +34,5 @@ public:
 
 }  // namespace platform
 
-#define KESMIRA_HTTP_GET_FACTORY_IID "example.kesmira.HttpGetFactory/1"
+#define KESMIRA_HTTP_GET_FACTORY_IID "example.kesmira.HttpGetFactory/2"
 Q_DECLARE_INTERFACE(platform::HttpGetFactory, KESMIRA_HTTP_GET_FACTORY_IID)

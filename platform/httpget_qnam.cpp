@@ -25,7 +25,6 @@ using Finished = InternetTransfer::Finished;
 constexpr qint64 kReadBufferBytes = 64 * 1024;
 // A chain longer than this is a loop in practice.
 constexpr int kMaxRedirects = 10;
-constexpr qint64 kMaxBodyBytes = InternetTransfer::kMaxBodyBytes;
 
 // Qt reports an HTTP error status as a reply error; the answer itself is
 // complete then, unlike with a network fault (codes below 100).
@@ -46,9 +45,10 @@ public:
 
     ~QnamHttpGet() override { cancel(); }
 
-    void get(const QString &url, int deadlineMs, Finished finished) override
+    void get(const QString &url, int deadlineMs, qint64 maxBodyBytes, Finished finished) override
     {
         cancel();
+        m_maxBodyBytes = maxBodyBytes;
         m_body.clear();
         m_stoppedFor = Outcome::Ok;
         m_finished = std::move(finished);
@@ -95,7 +95,7 @@ private:
         }
         bool known = false;
         const qint64 announced = lengths.first().trimmed().toLongLong(&known);
-        if (known && announced > kMaxBodyBytes)
+        if (known && announced > m_maxBodyBytes)
             stop(Outcome::TooLarge);
     }
 
@@ -104,7 +104,7 @@ private:
         // Taken as it arrives and counted, so the cap holds however fast the
         // server sends.
         m_body += m_reply->readAll();
-        if (m_body.size() > kMaxBodyBytes)
+        if (m_body.size() > m_maxBodyBytes)
             stop(Outcome::TooLarge);
     }
 
@@ -143,7 +143,7 @@ private:
         const QByteArray body = m_body + (m_reply->isOpen() ? m_reply->readAll() : QByteArray());
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
         const QNetworkReply::NetworkError error = m_reply->error();
-        if (body.size() > kMaxBodyBytes) {
+        if (body.size() > m_maxBodyBytes) {
             result.outcome = Outcome::TooLarge;
         } else if (error == QNetworkReply::HostNotFoundError) {
             result.outcome = Outcome::HostNotFound;
@@ -168,6 +168,7 @@ private:
     Finished m_finished;
     QTimer m_deadline;
     QByteArray m_body;
+    qint64 m_maxBodyBytes = InternetTransfer::kMaxBodyBytes;
     // Set when we ended the transfer ourselves, and why.
     Outcome m_stoppedFor = Outcome::Ok;
 };

@@ -89,7 +89,7 @@ void InternetTransfer::openUrl(const QString &url, Finished finished)
         });
         return;
     }
-    m_get->get(url, m_deadlineMs, std::move(finished));
+    m_get->get(url, m_deadlineMs, m_maxBodyBytes, std::move(finished));
 }
 
 bool InternetTransfer::stillExecuting() const

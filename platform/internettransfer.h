@@ -25,7 +25,7 @@ public:
         ConnectionFailed,   // reset, closed early, or any other network fault
         TimedOut,
         Truncated,          // fewer bytes than Content-Length announced
-        TooLarge,           // more than kMaxBodyBytes, announced or sent
+        TooLarge,           // more than the body limit, announced or sent
         ConflictingLength,  // Content-Length headers that disagree
         RedirectLoop,       // redirected again and again
         ModuleUnusable,     // the HTTP module is missing, damaged or foreign
@@ -50,6 +50,8 @@ public:
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
 
     void setDeadlineMs(int milliseconds) { m_deadlineMs = milliseconds; }
+    // The largest body taken; kMaxBodyBytes unless set.
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
 
     // The module that does the transfers: modules/kesmira-http.so in the
     // executable's own folder and nowhere else, loaded by this path alone.
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<HttpGet> m_get;  // made with the first transfer
     Finished m_failing;              // a transfer that cannot start, to be told so
     int m_deadlineMs = kDeadlineMs;
+    qint64 m_maxBodyBytes = kMaxBodyBytes;
 };
 
 }  // namespace platform

@@ -25,11 +25,13 @@
 #include <thread>
 #include <vector>
 
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+// glibc 2.36's header declares pidfd_open without C linkage for C++.
+extern "C" {
 #include <sys/pidfd.h>
+}
 #include <sys/wait.h>
 #include <unistd.h>
 

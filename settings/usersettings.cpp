@@ -20,6 +20,7 @@ constexpr qint64 kMaxFileSize = 64 * 1024;
 const QString kAlwaysOnTop = QStringLiteral("window/alwaysOnTop");
 const QString kRecordRecentOpens = QStringLiteral("history/recordRecentOpens");
 const QString kOpenWithGroup = QStringLiteral("openWith/");
+const QString kLastListRefresh = QStringLiteral("lists/lastRefresh");
 
 // None where the path holds something other than a regular file: then the
 // choices hold for this run only.
@@ -146,6 +147,18 @@ void setPreferredApplication(const QString &kind, const QString &application)
 {
     if (isKind(kind) && (application.isEmpty() || isApplicationId(application)))
         writeValue(kOpenWithGroup + kind, application);
+}
+
+QDateTime lastListRefresh()
+{
+    if (!store())
+        return {};
+    return QDateTime::fromString(store()->value(kLastListRefresh).toString(), Qt::ISODate);
+}
+
+void setLastListRefresh(const QDateTime &when)
+{
+    writeValue(kLastListRefresh, when.toUTC().toString(Qt::ISODate));
 }
 
 void reloadForTesting()

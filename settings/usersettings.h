@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // The user's own choices, kept in the user's configuration folder
@@ -25,6 +26,11 @@ void setRecordRecentOpens(bool on);
 // desktop's own choices are left alone.
 QString preferredApplication(const QString &kind);
 void setPreferredApplication(const QString &kind, const QString &application);
+
+// When the lists fetched from addresses were last refreshed in the
+// background; invalid for never (or a value that is no time).
+QDateTime lastListRefresh();
+void setLastListRefresh(const QDateTime &when);
 
 // Where the file is, for tests and the manual.
 QString filePath();

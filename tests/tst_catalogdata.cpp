@@ -249,6 +249,7 @@ void TestCatalogData::entryFigures()
         case ActionKind::Stream: ++figure[QStringLiteral("stream actions")]; break;
         case ActionKind::Playlist: ++figure[QStringLiteral("playlist actions")]; break;
         case ActionKind::Help: ++figure[QStringLiteral("help commands")]; break;
+        case ActionKind::LocalFile: ++figure[QStringLiteral("local files")]; break;
         case ActionKind::None: break;
         }
     }

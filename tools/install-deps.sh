@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     qt6-wayland                    # Wayland desktops (GNOME's default)
     libglib2.0-dev                 # GIO: the desktop's own opener
+    libicu-dev                     # pinyin of the titles in a user's own lists
     # What a desktop has for opening files: a playlist is typed by its
     # extension through the shared MIME database, as on GNOME, KDE and Xfce.
     xdg-utils libfile-mimeinfo-perl shared-mime-info

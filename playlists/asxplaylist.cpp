@@ -1,29 +1,22 @@
-#include "catalogtool/asxplaylist.h"
+#include "playlists/asxplaylist.h"
+
+#include "playlists/xmlplaylist.h"
 
 #include <QXmlStreamReader>
 
 #include <cctype>
 
-namespace catalogtool {
+namespace playlists {
 namespace {
-
-bool named(QStringView name, QLatin1StringView expected)
-{
-    return name.compare(expected, Qt::CaseInsensitive) == 0;
-}
 
 QString hrefOf(const QXmlStreamAttributes &attributes)
 {
     for (const QXmlStreamAttribute &attribute : attributes) {
-        if (named(attribute.name(), QLatin1StringView("href")))
+        if (xml::named(attribute.name(), QLatin1StringView("href")))
             return attribute.value().toString().trimmed();
     }
     return {};
 }
-
-// Playlists carry no structure deeper than ASX › ENTRY › REF and a few
-// wrappers; deeper nesting is a file built to exhaust the reader.
-constexpr int kMaxDepth = 32;
 
 bool isReferenceAt(const QByteArray &content, qsizetype ampersand)
 {
@@ -67,44 +60,66 @@ QByteArray withLiteralAmpersandsEscaped(const QByteArray &content)
 
 }  // namespace
 
-AsxPlaylist readAsxPlaylist(const QByteArray &content)
+Playlist readAsx(const QByteArray &content)
 {
-    AsxPlaylist playlist;
+    using xml::named;
+    Playlist playlist;
     QXmlStreamReader reader(withLiteralAmpersandsEscaped(content));
     bool sawRoot = false;
     int depth = 0;
+    QString error;
+    // The entry being read: its title may follow its references.
+    int entryDepth = 0;
+    QString entryTitle;
+    std::vector<Item> entryRefs;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (++depth > kMaxDepth) {
-            playlist.error = QStringLiteral("line %1: elements nested more than %2 deep").arg(reader.lineNumber()).arg(kMaxDepth);
-            playlist.refs.clear();
+        if (!xml::readNext(reader, &depth, &error)) {
+            playlist.error = error;
+            playlist.items.clear();
             return playlist;
         }
+        if (reader.isEndElement() && entryDepth > 0 && depth < entryDepth) {
+            for (Item &ref : entryRefs) {
+                ref.title = entryTitle;
+                playlist.items.push_back(std::move(ref));
+            }
+            entryRefs.clear();
+            entryTitle.clear();
+            entryDepth = 0;
+        }
+        if (!reader.isStartElement())
+            continue;
         if (!sawRoot) {
             if (!named(reader.name(), QLatin1StringView("asx"))) {
                 playlist.error = QStringLiteral("the root element is <%1>, not <ASX>").arg(reader.name());
                 return playlist;
             }
             sawRoot = true;
+        } else if (named(reader.name(), QLatin1StringView("entry"))) {
+            entryDepth = depth;
         } else if (named(reader.name(), QLatin1StringView("ref"))) {
             const QString href = hrefOf(reader.attributes());
-            if (!href.isEmpty())
-                playlist.refs << href;
+            if (href.isEmpty())
+                continue;
+            Item ref{{}, {}, href, int(reader.lineNumber())};
+            if (entryDepth > 0)
+                entryRefs.push_back(std::move(ref));
+            else
+                playlist.items.push_back(std::move(ref));
+        } else if (entryDepth > 0 && depth == entryDepth + 1 && named(reader.name(), QLatin1StringView("title"))) {
+            entryTitle = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            --depth;
         }
     }
     if (reader.hasError())
         playlist.error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
     else if (!sawRoot)
         playlist.error = QStringLiteral("no <ASX> element");
-    else if (playlist.refs.isEmpty())
+    else if (playlist.items.empty())
         playlist.error = QStringLiteral("no <REF> inside");
     if (!playlist.error.isEmpty())
-        playlist.refs.clear();
+        playlist.items.clear();
     return playlist;
 }
 
-}  // namespace catalogtool
+}  // namespace playlists

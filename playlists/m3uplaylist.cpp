@@ -1,0 +1,131 @@
+#include "playlists/m3uplaylist.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <optional>
+
+namespace playlists {
+namespace {
+
+struct ExtInf {
+    QString title;
+    QString group;
+    QString tvgName;
+    int line = 0;
+};
+
+// The value of each `key="value"` or `key=value` between the duration and
+// the title; the title is what follows the first comma outside quotes.
+bool parseExtInf(QStringView rest, ExtInf *info)
+{
+    qsizetype at = 0;
+    const qsizetype size = rest.size();
+    // The duration: "-1", "0", "123.5".
+    while (at < size && !rest[at].isSpace() && rest[at] != u',')
+        ++at;
+    while (at < size) {
+        while (at < size && rest[at].isSpace())
+            ++at;
+        if (at >= size)
+            break;
+        if (rest[at] == u',') {
+            info->title = rest.mid(at + 1).trimmed().toString();
+            return true;
+        }
+        const qsizetype keyStart = at;
+        while (at < size && rest[at] != u'=' && rest[at] != u',' && !rest[at].isSpace())
+            ++at;
+        const QStringView key = rest.mid(keyStart, at - keyStart);
+        if (at >= size || rest[at] != u'=')
+            continue;  // a bare word: nothing to keep
+        ++at;
+        QStringView value;
+        if (at < size && rest[at] == u'"') {
+            const qsizetype close = rest.indexOf(u'"', at + 1);
+            if (close < 0)
+                return false;  // an unclosed quote swallows the title
+            value = rest.mid(at + 1, close - at - 1);
+            at = close + 1;
+        } else {
+            const qsizetype valueStart = at;
+            while (at < size && !rest[at].isSpace() && rest[at] != u',')
+                ++at;
+            value = rest.mid(valueStart, at - valueStart);
+        }
+        if (key.compare(u"group-title", Qt::CaseInsensitive) == 0)
+            info->group = value.trimmed().toString();
+        else if (key.compare(u"tvg-name", Qt::CaseInsensitive) == 0)
+            info->tvgName = value.trimmed().toString();
+    }
+    return false;
+}
+
+bool startsWithTag(QStringView line, QStringView tag)
+{
+    return line.startsWith(tag, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+Playlist readM3u(const QString &text)
+{
+    Playlist playlist;
+    std::optional<ExtInf> pending;
+    QString groupFromExtGrp;
+    int lineNumber = 0;
+
+    const auto noAddressAfter = [&playlist](const ExtInf &info) {
+        playlist.problems.push_back({info.line, QStringLiteral("#EXTINF with no address after it")});
+    };
+
+    QStringView rest(text);
+    if (rest.startsWith(u'\xFEFF'))
+        rest = rest.mid(1);
+    while (!rest.isEmpty()) {
+        // LF, CRLF or CR ends a line.
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != u'\n' && rest[end] != u'\r')
+            ++end;
+        const QStringView line = rest.left(end).trimmed();
+        const bool crlf = end + 1 < rest.size() && rest[end] == u'\r' && rest[end + 1] == u'\n';
+        rest = rest.mid(std::min(rest.size(), end + (crlf ? 2 : 1)));
+        ++lineNumber;
+
+        if (line.isEmpty())
+            continue;
+        if (startsWithTag(line, u"#EXTINF:")) {
+            if (pending)
+                noAddressAfter(*pending);
+            ExtInf info;
+            info.line = lineNumber;
+            if (!parseExtInf(line.mid(8), &info))
+                playlist.problems.push_back({lineNumber, QStringLiteral("#EXTINF has no title after a comma")});
+            pending = std::move(info);
+            continue;
+        }
+        if (startsWithTag(line, u"#EXTGRP:")) {
+            groupFromExtGrp = line.mid(8).trimmed().toString();
+            continue;
+        }
+        if (line.startsWith(u'#'))
+            continue;
+
+        Item item;
+        item.target = line.toString();
+        item.line = lineNumber;
+        item.group = groupFromExtGrp;
+        if (pending) {
+            item.title = pending->title.isEmpty() ? pending->tvgName : pending->title;
+            if (!pending->group.isEmpty())
+                item.group = pending->group;
+            pending.reset();
+        }
+        playlist.items.push_back(std::move(item));
+    }
+    if (pending)
+        noAddressAfter(*pending);
+    return playlist;
+}
+
+}  // namespace playlists

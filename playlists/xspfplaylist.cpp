@@ -1,0 +1,65 @@
+#include "playlists/xspfplaylist.h"
+
+#include "playlists/xmlplaylist.h"
+
+namespace playlists {
+
+Playlist readXspf(const QByteArray &content)
+{
+    using xml::named;
+    Playlist playlist;
+    QXmlStreamReader reader(content);
+    int depth = 0;
+    bool sawRoot = false;
+    bool inTrack = false;
+    Item track;
+    int trackLine = 0;
+    QString error;
+    while (!reader.atEnd()) {
+        if (!xml::readNext(reader, &depth, &error)) {
+            playlist.error = error;
+            playlist.items.clear();
+            return playlist;
+        }
+        if (reader.isStartElement()) {
+            if (!sawRoot) {
+                if (!named(reader.name(), QLatin1StringView("playlist"))) {
+                    playlist.error = QStringLiteral("the root element is <%1>, not <playlist>").arg(reader.name());
+                    return playlist;
+                }
+                sawRoot = true;
+            } else if (named(reader.name(), QLatin1StringView("track"))) {
+                inTrack = true;
+                track = {};
+                trackLine = int(reader.lineNumber());
+            } else if (inTrack && depth == 4) {
+                // A track's own fields; extensions nest deeper.
+                const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+                --depth;
+                if (named(reader.name(), QLatin1StringView("location")) && track.target.isEmpty()) {
+                    track.target = text;
+                    track.line = int(reader.lineNumber());
+                } else if (named(reader.name(), QLatin1StringView("title"))) {
+                    track.title = text;
+                } else if (named(reader.name(), QLatin1StringView("album"))) {
+                    track.group = text;
+                }
+            }
+        } else if (reader.isEndElement() && inTrack && named(reader.name(), QLatin1StringView("track"))) {
+            inTrack = false;
+            if (track.target.isEmpty())
+                playlist.problems.push_back({trackLine, QStringLiteral("a track without a <location>")});
+            else
+                playlist.items.push_back(std::move(track));
+        }
+    }
+    if (reader.hasError()) {
+        playlist.error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        playlist.items.clear();
+    } else if (!sawRoot) {
+        playlist.error = QStringLiteral("no <playlist> element");
+    }
+    return playlist;
+}
+
+}  // namespace playlists

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalog/catalog.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace userlists {
+
+// A playlist the user brought in, as the launcher keeps it: its groups and
+// entries as a menu tree whose entries open as the catalog's do.
+struct UserList {
+    QString name;       // as the user named it; unique among the lists
+    QString source;     // the file's absolute path or the address it came from
+    bool fromAddress = false;
+    QDateTime updated;  // when this copy was read, UTC
+    // Caption: the list's name; children: its groups (each with entries),
+    // then the entries of no group, in the order the list gives them.
+    catalog::Entry root;
+
+    // The stable part of every name in the list: "list:1f3a9c0b".
+    QString id() const { return idOf(name); }
+    static QString idOf(const QString &listName);
+    qsizetype entryCount() const;
+};
+
+// Entries of a user's list are named "list:<list id>:<key>", so their names
+// never meet the catalog's and tell which list they are in.
+inline constexpr QLatin1StringView kEntryNamePrefix("list:");
+bool isListEntryName(const QString &name);
+// "list:1f3a9c0b:" for a list's entries, so that all of them can be found.
+QString entryNamePrefixOf(const QString &listName);
+
+// Gives the entries their names, the groups theirs and the root its own:
+// each entry's from its caption and target, so that a favourite finds the
+// same entry after the list is read again; twins get ":2", ":3"...
+void nameEntries(UserList *list);
+
+}  // namespace userlists

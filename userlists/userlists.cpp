@@ -1,0 +1,334 @@
+#include "userlists/userlists.h"
+
+#include "favourites/habits.h"
+#include "platform/regularfile.h"
+#include "settings/usersettings.h"
+#include "userlists/listfetch.h"
+#include "userlists/liststore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <cstdio>
+
+namespace userlists {
+namespace {
+
+// A day between background refreshes, as the user's lists change slowly
+// and their servers are not ours.
+constexpr qint64 kRefreshEverySeconds = 24 * 60 * 60;
+
+std::function<void(const QString &)> &problemReporter()
+{
+    static std::function<void(const QString &)> reporter;
+    return reporter;
+}
+
+void reportProblem(const QString &text)
+{
+    if (problemReporter())
+        problemReporter()(text);
+    else
+        std::fprintf(stderr, "kesmira: %s\n", qPrintable(text));
+}
+
+// The entries of every list by name, made on the first lookup of a set.
+struct NameIndex {
+    std::weak_ptr<const Lists> of;
+    QHash<QString, const catalog::Entry *> entries;
+};
+
+NameIndex &nameIndex()
+{
+    static NameIndex index;
+    return index;
+}
+
+// Runs `work` on a pool thread and `then` with its result on the window's
+// thread, unless `context` is gone by then. The pool is waited for at exit.
+template<typename Result>
+void inBackground(QObject *context, std::function<Result()> work, std::function<void(Result)> then)
+{
+    QThreadPool::globalInstance()->start([context = QPointer<QObject>(context), work = std::move(work),
+                                          then = std::move(then)]() mutable {
+        auto result = std::make_shared<Result>(work());
+        if (context)
+            QMetaObject::invokeMethod(context, [result, then = std::move(then)] { then(std::move(*result)); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+struct Imported {
+    Report report;
+    std::shared_ptr<const UserList> list;
+};
+
+}  // namespace
+
+UserLists &UserLists::instance()
+{
+    static UserLists lists;
+    return lists;
+}
+
+void UserLists::installEntryFinder()
+{
+    catalog::setEntryFinder([](const QString &name) { return instance().find(name); });
+}
+
+void UserLists::setProblemReporter(std::function<void(const QString &text)> reporter)
+{
+    problemReporter() = std::move(reporter);
+}
+
+void UserLists::load()
+{
+    if (m_lists)
+        return;
+    store::Loaded loaded = store::loadAll();
+    auto lists = std::make_shared<Lists>();
+    for (UserList &list : loaded.lists)
+        lists->push_back(std::make_shared<const UserList>(std::move(list)));
+    m_lists = std::move(lists);
+    for (const QString &aside : std::as_const(loaded.setAside))
+        reportProblem(QStringLiteral("一个保存的列表无法读取，已改名保存为：\n%1").arg(aside));
+}
+
+std::shared_ptr<const Lists> UserLists::lists()
+{
+    load();
+    return m_lists;
+}
+
+const catalog::Entry *UserLists::find(const QString &entryName)
+{
+    if (!isListEntryName(entryName))
+        return nullptr;
+    load();
+    NameIndex &index = nameIndex();
+    if (index.of.lock() != m_lists) {
+        index.entries.clear();
+        for (const std::shared_ptr<const UserList> &list : *m_lists) {
+            for (const catalog::Entry &child : list->root.children) {
+                if (child.children.empty())
+                    index.entries.insert(child.name, &child);
+                for (const catalog::Entry &entry : child.children)
+                    index.entries.insert(entry.name, &entry);
+            }
+        }
+        index.of = m_lists;
+    }
+    return index.entries.value(entryName);
+}
+
+QString UserLists::freeName(const QString &wanted, const Lists &lists)
+{
+    const auto taken = [&lists](const QString &name) {
+        return std::any_of(lists.begin(), lists.end(), [&name](const auto &list) { return list->name == name; });
+    };
+    QString name = wanted;
+    for (int n = 2; taken(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+    return name;
+}
+
+Report UserLists::importContentNow(const QByteArray &content, const ListSource &source, const QString &name,
+                                   std::shared_ptr<const UserList> *imported)
+{
+    Report report{name, nameProblem(name), 0, {}};
+    if (!report.ok())
+        return report;
+    ImportResult result = importPlaylist(content, source, name);
+    report.skipped = result.skipped;
+    if (!result.ok()) {
+        report.error = result.error;
+        return report;
+    }
+    if (const QString error = store::save(result.list); !error.isEmpty()) {
+        report.error = QStringLiteral("it could not be kept: ") + error;
+        return report;
+    }
+    report.entries = result.list.entryCount();
+    if (imported)
+        *imported = std::make_shared<const UserList>(std::move(result.list));
+    return report;
+}
+
+Report UserLists::importFileNow(const QByteArray &path, const QString &name)
+{
+    const platform::FileContent file = platform::readRegularFile(path, kMaxPlaylistBytes);
+    if (!file.ok())
+        return {name, file.missing ? QStringLiteral("there is no such file") : file.error, 0, {}};
+    const ListSource source{QFileInfo(QFile::decodeName(path)).absoluteFilePath(), false};
+    return importContentNow(file.bytes, source, name);
+}
+
+void UserLists::importFrom(const QString &fileOrAddress, std::function<void(Report)> done)
+{
+    load();
+    const bool address = isListAddress(fileOrAddress);
+    const QString location = address ? fileOrAddress : QFileInfo(fileOrAddress).absoluteFilePath();
+    const QString name = freeName(nameFromSource(location, address), *m_lists);
+    const auto parse = [this, name, done](QByteArray content, ListSource source) {
+        inBackground<Imported>(
+            this,
+            [content = std::move(content), source = std::move(source), name] {
+                Imported imported;
+                imported.report = importContentNow(content, source, name, &imported.list);
+                return imported;
+            },
+            [this, done](Imported imported) {
+                if (imported.list)
+                    put(imported.list);
+                done(imported.report);
+            });
+    };
+    if (address) {
+        fetchList(location, this, [name, location, done, parse](Fetched fetched) {
+            if (!fetched.error.isEmpty())
+                done({name, fetched.error, 0, {}});
+            else
+                parse(fetched.body, ListSource{location, true, fetched.contentType});
+        });
+        return;
+    }
+    inBackground<Imported>(
+        this,
+        [location, name] {
+            Imported imported;
+            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(location), kMaxPlaylistBytes);
+            if (!file.ok()) {
+                imported.report = {name, file.missing ? QStringLiteral("there is no such file") : file.error, 0, {}};
+                return imported;
+            }
+            imported.report = importContentNow(file.bytes, ListSource{location, false}, name, &imported.list);
+            return imported;
+        },
+        [this, done](Imported imported) {
+            if (imported.list)
+                put(imported.list);
+            done(imported.report);
+        });
+}
+
+void UserLists::refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done)
+{
+    load();
+    std::vector<std::shared_ptr<const UserList>> pending;
+    for (const std::shared_ptr<const UserList> &list : *m_lists) {
+        if (onlyName.isEmpty() || list->name == onlyName)
+            pending.push_back(list);
+    }
+    // Taken one after another from the end, so reversed: reports in name order.
+    std::reverse(pending.begin(), pending.end());
+    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done));
+}
+
+void UserLists::refreshNext(std::vector<std::shared_ptr<const UserList>> pending,
+                            std::shared_ptr<std::vector<Report>> reports, std::function<void(std::vector<Report>)> done)
+{
+    if (pending.empty()) {
+        done(std::move(*reports));
+        return;
+    }
+    const std::shared_ptr<const UserList> list = pending.back();
+    pending.pop_back();
+    const std::function<void(Imported)> next = [this, pending, reports, done](Imported imported) {
+        if (imported.list)
+            put(imported.list);
+        reports->push_back(imported.report);
+        refreshNext(pending, reports, done);
+    };
+    const QString name = list->name;
+    const QString source = list->source;
+    if (list->fromAddress) {
+        fetchList(source, this, [this, name, source, next](Fetched fetched) {
+            if (!fetched.error.isEmpty()) {
+                next(Imported{{name, fetched.error, 0, {}}, nullptr});
+                return;
+            }
+            inBackground<Imported>(
+                this,
+                [body = std::move(fetched.body), type = fetched.contentType, name, source] {
+                    Imported imported;
+                    imported.report = importContentNow(body, ListSource{source, true, type}, name, &imported.list);
+                    return imported;
+                },
+                next);
+        });
+        return;
+    }
+    inBackground<Imported>(
+        this,
+        [name, source] {
+            Imported imported;
+            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(source), kMaxPlaylistBytes);
+            if (!file.ok()) {
+                imported.report = {name, file.missing ? QStringLiteral("its file is gone") : file.error, 0, {}};
+                return imported;
+            }
+            imported.report = importContentNow(file.bytes, ListSource{source, false}, name, &imported.list);
+            return imported;
+        },
+        next);
+}
+
+void UserLists::refreshIfDue()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime last = settings::lastListRefresh();
+    if (last.isValid() && last.secsTo(now) < kRefreshEverySeconds && last <= now)
+        return;
+    settings::setLastListRefresh(now);
+    load();
+    std::vector<std::shared_ptr<const UserList>> pending;
+    for (const std::shared_ptr<const UserList> &list : *m_lists) {
+        if (list->fromAddress)
+            pending.insert(pending.begin(), list);
+    }
+    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), [](const std::vector<Report> &reports) {
+        for (const Report &report : reports) {
+            if (!report.ok())
+                std::fprintf(stderr, "kesmira: the list \"%s\" was not refreshed: %s\n", qPrintable(report.name),
+                             qPrintable(report.error));
+        }
+    });
+}
+
+QString UserLists::remove(const QString &name)
+{
+    load();
+    if (std::none_of(m_lists->begin(), m_lists->end(), [&name](const auto &list) { return list->name == name; }))
+        return QStringLiteral("there is no list named \"%1\"").arg(name);
+    if (const QString error = store::remove(name); !error.isEmpty())
+        return error;
+    favourites::Habits::instance().forgetNamesStartingWith(entryNamePrefixOf(name));
+    auto lists = std::make_shared<Lists>(*m_lists);
+    std::erase_if(*lists, [&name](const auto &list) { return list->name == name; });
+    m_previous = std::exchange(m_lists, std::move(lists));
+    emit changed();
+    return {};
+}
+
+void UserLists::put(std::shared_ptr<const UserList> list)
+{
+    auto lists = std::make_shared<Lists>(*m_lists);
+    std::erase_if(*lists, [&list](const auto &other) { return other->name == list->name; });
+    const auto at = std::lower_bound(lists->begin(), lists->end(), list, [](const auto &a, const auto &b) {
+        return a->name.localeAwareCompare(b->name) < 0;
+    });
+    lists->insert(at, std::move(list));
+    m_previous = std::exchange(m_lists, std::move(lists));
+    emit changed();
+}
+
+void UserLists::reloadForTesting()
+{
+    m_previous.reset();
+    m_lists.reset();
+}
+
+}  // namespace userlists
