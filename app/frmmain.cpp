@@ -21,8 +21,15 @@
 #include "search/searchpopup.h"
 #include "settings/usersettings.h"
 #include "update/form2.h"
+#include "userlists/importdialog.h"
+#include "userlists/listfetch.h"
+#include "userlists/listsmenu.h"
+#include "userlists/userlists.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
@@ -77,6 +84,7 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     connectCategoryBar();
     catalog::setHelpCommandRunner(help::runHelpCommand);
     connectHabits();
+    connectUserLists();
     connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { Form2::showDialog(this); });
     describeForAssistiveTechnology();
 
@@ -126,6 +134,70 @@ void FrmMain::connectHabits()
     favourites::Habits::setProblemReporter([this](const QString &text) {
         platform::openMessageBox(text, QString(), this, {});
     });
+    // Before anything reads the favourites, which may name list entries.
+    userlists::UserLists::installEntryFinder();
+    userlists::UserLists::setProblemReporter([this](const QString &text) {
+        platform::openMessageBox(text, QString(), this, {});
+    });
+}
+
+void FrmMain::connectUserLists()
+{
+    // Playlist files and their addresses (a link dragged from a browser).
+    setAcceptDrops(true);
+    // Lists from addresses are refreshed once a day, well after the window
+    // is up and never at start.
+    QTimer::singleShot(kListRefreshDelayMs, this, [] { userlists::UserLists::instance().refreshIfDue(); });
+}
+
+void FrmMain::refreshAllLists()
+{
+    userlists::UserLists::instance().refresh({}, [this](const std::vector<userlists::Report> &reports) {
+        QStringList told;
+        for (const userlists::Report &report : reports)
+            told << userlists::reportText(report, true);
+        platform::openMessageBox(told.isEmpty() ? QStringLiteral("还没有列表。") : told.join(QStringLiteral("\n\n")),
+                                 QString(), this, {});
+    });
+}
+
+namespace {
+
+// What a drop brings that can be imported: local files and http(s)
+// addresses; nothing when it brings anything else.
+QStringList droppedLists(const QMimeData *data)
+{
+    QStringList lists;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            lists << url.toLocalFile();
+        else if (userlists::isListAddress(url.toString(QUrl::FullyEncoded)))
+            lists << url.toString(QUrl::FullyEncoded);
+        else
+            return {};
+    }
+    if (urls.isEmpty() && userlists::isListAddress(data->text().trimmed()))
+        lists << data->text().trimmed();
+    return lists;
+}
+
+}  // namespace
+
+void FrmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedLists(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void FrmMain::dropEvent(QDropEvent *event)
+{
+    const QStringList lists = droppedLists(event->mimeData());
+    if (lists.isEmpty())
+        return;
+    event->acceptProposedAction();
+    for (const QString &list : lists)
+        userlists::importAndTell(list, this);
 }
 
 void FrmMain::describeForAssistiveTechnology()
@@ -221,6 +293,12 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
             const QSignalBlocker quiet(recordRecent);
             recordRecent->setChecked(settings::recordRecentOpens());
         });
+        m_windowMenu->addSeparator();
+        m_windowMenu->addMenu(new userlists::ListsMenu(m_windowMenu));
+        m_windowMenu->addAction(QStringLiteral("导入播放列表…"), this, [this] { userlists::ImportDialog::open(this); })
+            ->setObjectName(QStringLiteral("importList"));
+        m_windowMenu->addAction(QStringLiteral("更新我的列表"), this, &FrmMain::refreshAllLists)
+            ->setObjectName(QStringLiteral("refreshLists"));
         m_windowMenu->addSeparator();
         m_windowMenu->addAction(QStringLiteral("最小化"), this, &SkinnedWindow::minimizeWindow);
         QAction *quit = m_windowMenu->addAction(QStringLiteral("退出"), this, &SkinnedWindow::closeProgram);

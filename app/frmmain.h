@@ -35,12 +35,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // A right click on the panel or the background, or the Menu key.
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // A playlist file or address dropped on the window is imported.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void load();
     void connectCategoryBar();
     // Favourites and recent opens: what records them and the entries' menu.
     void connectHabits();
+    // The user's own lists: drops, and their refresh once a day.
+    void connectUserLists();
+    void refreshAllLists();
     void describeForAssistiveTechnology();
     // Underlines the quick-play link under the pointer (none: nullptr) and
     // the one with the keyboard focus.
@@ -49,6 +55,9 @@ private:
     void openWindowMenu(QPoint globalPosition);
     // Where a menu opened from the keyboard appears: on the focused control.
     QPoint focusedPlace() const;
+
+    // How long after start the lists from addresses may be refreshed.
+    static constexpr int kListRefreshDelayMs = 30000;
 
     std::unique_ptr<Ui::frmMain> ui;
     // Built on first use: start-up pays nothing for the search.

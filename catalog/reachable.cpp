@@ -61,10 +61,13 @@ std::vector<ReachableEntry> reachableEntries(const Catalog &catalog)
     return entries;
 }
 
-std::vector<ReachableEntry> reachableUnder(const std::vector<Entry> &entries, const QStringList &pathAbove)
+std::vector<ReachableEntry> reachableFrom(const Entry &top, const QString &category)
 {
-    std::vector<ReachableEntry> reachable;
-    collect(entries, pathAbove, &reachable);
+    if (top.hidden)
+        return {};
+    const QStringList path{category, top.caption};
+    std::vector<ReachableEntry> reachable{{&top, path}};
+    collect(top.children, path, &reachable);
     return reachable;
 }
 

@@ -39,9 +39,10 @@ struct ReachableEntry {
 // out, and so are top-level menus that no button pops up.
 std::vector<ReachableEntry> reachableEntries(const Catalog &catalog);
 
-// The same walk below other entries (a user's own list), each path
-// starting with `pathAbove`.
-std::vector<ReachableEntry> reachableUnder(const std::vector<Entry> &entries, const QStringList &pathAbove);
+// The same walk through a menu of the program's own (a user's list under
+// "我的列表"): the top entry first, at depth 0, then what is below it; each
+// path starts with `category`.
+std::vector<ReachableEntry> reachableFrom(const Entry &top, const QString &category);
 
 // The menu path as one line: "华语影视 › 《功夫》 › 地址一".
 QString joinedMenuPath(const QStringList &path);

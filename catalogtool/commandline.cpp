@@ -8,14 +8,17 @@
 #include "catalogtool/playlistexport.h"
 #include "favourites/habits.h"
 #include "platform/regularfile.h"
+#include "userlists/userlists.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
+#include <optional>
 
 #include <unistd.h>
 
@@ -28,12 +31,17 @@ const char kUsage[] =
     "The launcher's catalog outside its window.\n"
     "\n"
     "Commands:\n"
-    "  list [--favourites|--recent] [--json] [--show-passwords]\n"
+    "  list [--favourites|--recent] [--lists] [--json] [--show-passwords]\n"
     "      every entry a user can reach, as an indented tree or as JSON\n"
-    "  export --format m3u|xspf [--favourites] [-o FILE] [--show-passwords]\n"
+    "  export --format m3u|xspf [--favourites] [--lists] [-o FILE] [--show-passwords]\n"
     "      every reachable target as a playlist for another player\n"
-    "  check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE]\n"
+    "  check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE] [--lists]\n"
     "      probe every distinct reachable target, dead ones first\n"
+    "  import FILE|URL [--name NAME]\n"
+    "      bring a playlist (M3U, XSPF, PLS, ASX) in as one of the user's lists\n"
+    "  lists [--json]    the user's lists\n"
+    "  remove NAME       remove one of them\n"
+    "  refresh [NAME]    read the lists again from their files and addresses\n"
     "\n"
     "Passwords in addresses are shown as *** unless --show-passwords is given;\n"
     "check never shows them. 'kesmira-catalog COMMAND --help' tells more.\n"
@@ -41,30 +49,32 @@ const char kUsage[] =
     "See kesmira-catalog(1).\n";
 
 const char kListUsage[] =
-    "Usage: kesmira-catalog list [--favourites|--recent] [--json] [--show-passwords]\n"
+    "Usage: kesmira-catalog list [--favourites|--recent] [--lists] [--json] [--show-passwords]\n"
     "\n"
     "Prints every entry a user can reach as a tree indented under its category:\n"
     "the caption, the entry's name in brackets and what choosing it opens.\n"
     "\n"
     "  --favourites      only the user's favourites, in the user's order\n"
     "  --recent          only the entries the user opened last, newest first\n"
+    "  --lists           the user's own lists too, under 我的列表 (my lists)\n"
     "  --json            a JSON array of objects instead (UTF-8)\n"
     "  --show-passwords  passwords in addresses as they are, not as ***\n";
 
 const char kExportUsage[] =
-    "Usage: kesmira-catalog export --format m3u|xspf [--favourites] [-o FILE] [--show-passwords]\n"
+    "Usage: kesmira-catalog export --format m3u|xspf [--favourites] [--lists] [-o FILE] [--show-passwords]\n"
     "\n"
     "Writes every reachable target as a playlist for another player.\n"
     "\n"
     "  --format m3u|xspf    extended M3U or XSPF\n"
     "  --favourites         only the user's favourites, in the user's order\n"
+    "  --lists              the user's own lists too\n"
     "  -o, --output FILE    write to FILE instead of standard output: a regular\n"
     "                       file is replaced whole or not at all; a device or a\n"
     "                       FIFO is written to as it is\n"
     "  --show-passwords     passwords in addresses as they are, not as ***\n";
 
 const char kCheckUsage[] =
-    "Usage: kesmira-catalog check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE]\n"
+    "Usage: kesmira-catalog check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE] [--lists]\n"
     "\n"
     "Probes every distinct reachable target and reports dead ones first.\n"
     "\n"
@@ -73,8 +83,37 @@ const char kCheckUsage[] =
     "  --json             the report as JSON (UTF-8)\n"
     "  --targets FILE     check the targets in FILE instead, one a line: a stream\n"
     "                     address, or the path of an .asx playlist; at most 16 MiB\n"
+    "  --lists            the network streams of the user's own lists too\n"
     "\n"
     "Exit status: 0 all reachable, 1 a dead target, 2 bad usage or an error.\n";
+
+const char kImportUsage[] =
+    "Usage: kesmira-catalog import FILE|URL [--name NAME]\n"
+    "\n"
+    "Brings a playlist in as one of the user's lists, shown in the launcher under\n"
+    "我的列表 (my lists). M3U and M3U8, XSPF, PLS and ASX are read; a list from an\n"
+    "http or https address may name network streams only, one from a file also\n"
+    "media and playlist files on this computer. Lines that cannot be used are told\n"
+    "by number on standard error and the rest is imported.\n"
+    "\n"
+    "  --name NAME   the list's name; by default the file's or address's own,\n"
+    "                with \" (2)\" added when that is taken\n";
+
+const char kListsUsage[] =
+    "Usage: kesmira-catalog lists [--json]\n"
+    "\n"
+    "Prints the user's lists: name, entries, when last read and where from.\n";
+
+const char kRemoveUsage[] =
+    "Usage: kesmira-catalog remove NAME\n"
+    "\n"
+    "Removes the list, and its entries from the favourites and recent opens.\n";
+
+const char kRefreshUsage[] =
+    "Usage: kesmira-catalog refresh [NAME]\n"
+    "\n"
+    "Reads every list (or the one named) again from its file or address. A list\n"
+    "that cannot be read keeps its last copy; the exit status is then 2.\n";
 
 // One run of the program: its options, its output and how it ends.
 class Invocation {
@@ -86,7 +125,7 @@ public:
 
     // Parses the command's own options; false once the run is over (an
     // error told, or the command's help printed), with the status in `status`.
-    bool parse(const QList<QCommandLineOption> &options, int *status)
+    bool parse(const QList<QCommandLineOption> &options, int *status, qsizetype positionals = 0)
     {
         const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -103,9 +142,9 @@ public:
             *status = ExitOk;
             return false;
         }
-        if (!parser.positionalArguments().isEmpty()) {
+        if (parser.positionalArguments().size() > positionals) {
             *status = usageError(QStringLiteral("unexpected argument '%1'")
-                                     .arg(shownArgument(parser.positionalArguments().constFirst())));
+                                     .arg(shownArgument(parser.positionalArguments().at(positionals))));
             return false;
         }
         return true;
@@ -158,6 +197,38 @@ const QCommandLineOption kShowPasswords(QStringLiteral("show-passwords"));
 const QCommandLineOption kJson(QStringLiteral("json"));
 const QCommandLineOption kFavourites(QStringLiteral("favourites"));
 const QCommandLineOption kRecent(QStringLiteral("recent"));
+const QCommandLineOption kLists(QStringLiteral("lists"));
+
+// The entries a user reaches in the menus: the catalog's, and with
+// --lists those of the user's own lists after them.
+std::vector<catalog::ReachableEntry> reachable(bool withLists, std::shared_ptr<const userlists::Lists> *keep)
+{
+    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    if (!withLists)
+        return entries;
+    *keep = userlists::UserLists::instance().lists();
+    for (const std::shared_ptr<const userlists::UserList> &list : **keep) {
+        const auto listed = catalog::reachableFrom(list->root, QString::fromUtf16(userlists::kListsCaption));
+        entries.insert(entries.end(), listed.begin(), listed.end());
+    }
+    return entries;
+}
+
+// Waits for an operation of the user's lists, which tells its end through
+// a callback.
+template<typename Result>
+Result waitFor(std::function<void(std::function<void(Result)>)> start)
+{
+    QEventLoop loop;
+    std::optional<Result> result;
+    start([&](Result done) {
+        result = std::move(done);
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
 
 // The reachable entries of the user's list, in its order; the same file the
 // launcher keeps.
@@ -185,11 +256,12 @@ QStringList recentNames()
 int listCommand(const QStringList &arguments)
 {
     Invocation run(arguments, kListUsage);
-    if (int status = ExitOk; !run.parse({kJson, kShowPasswords, kFavourites, kRecent}, &status))
+    if (int status = ExitOk; !run.parse({kJson, kShowPasswords, kFavourites, kRecent, kLists}, &status))
         return run.finish(status);
     if (run.parser.isSet(kFavourites) && run.parser.isSet(kRecent))
         return run.finish(run.usageError(QStringLiteral("--favourites and --recent cannot be combined")));
-    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    std::shared_ptr<const userlists::Lists> lists;
+    auto entries = reachable(run.parser.isSet(kLists), &lists);
     if (run.parser.isSet(kFavourites))
         entries = pickedEntries(entries, favourites::Habits::instance().favourites());
     else if (run.parser.isSet(kRecent))
@@ -207,7 +279,7 @@ int exportCommand(const QStringList &arguments)
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
     Invocation run(arguments, kExportUsage);
-    if (int status = ExitOk; !run.parse({format, output, kShowPasswords, kFavourites}, &status))
+    if (int status = ExitOk; !run.parse({format, output, kShowPasswords, kFavourites, kLists}, &status))
         return run.finish(status);
     if (!run.parser.isSet(format))
         return run.finish(run.usageError(QStringLiteral("export needs --format m3u or --format xspf")));
@@ -215,7 +287,8 @@ int exportCommand(const QStringList &arguments)
     if (formatName != QLatin1String("m3u") && formatName != QLatin1String("xspf"))
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
-    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    std::shared_ptr<const userlists::Lists> lists;
+    auto entries = reachable(run.parser.isSet(kLists), &lists);
     if (run.parser.isSet(kFavourites))
         entries = pickedEntries(entries, favourites::Habits::instance().favourites());
     const auto items = playlistItems(entries, run.parser.isSet(kShowPasswords));
@@ -279,7 +352,7 @@ int checkCommand(const QStringList &arguments)
     const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption targetsFile(QStringLiteral("targets"), QString(), QStringLiteral("FILE"));
     Invocation run(arguments, kCheckUsage);
-    if (int status = ExitOk; !run.parse({timeout, jobs, kJson, targetsFile}, &status))
+    if (int status = ExitOk; !run.parse({timeout, jobs, kJson, targetsFile, kLists}, &status))
         return run.finish(status);
 
     bool ok = false;
@@ -298,7 +371,8 @@ int checkCommand(const QStringList &arguments)
             return run.finish(run.failure(QStringLiteral("cannot read %1: %2").arg(shownArgument(path), list.error)));
         targets = targetsFromList(list.bytes);
     } else {
-        targets = catalogTargets(catalog::reachableEntries(catalog::Catalog::builtIn()));
+        std::shared_ptr<const userlists::Lists> lists;
+        targets = catalogTargets(reachable(run.parser.isSet(kLists), &lists));
     }
 
     LinkCheck check(std::move(targets), jobCount, int(std::lround(timeoutSeconds * 1000)));
@@ -345,10 +419,113 @@ int checkCommand(const QStringList &arguments)
     return run.finish(dead > 0 ? ExitDeadTarget : ExitOk);
 }
 
+int importCommand(const QStringList &arguments)
+{
+    const QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
+    Invocation run(arguments, kImportUsage);
+    if (int status = ExitOk; !run.parse({name}, &status, 1))
+        return run.finish(status);
+    if (run.parser.positionalArguments().isEmpty())
+        return run.finish(run.usageError(QStringLiteral("import needs a playlist file or an http(s) address")));
+    const QString location = run.parser.positionalArguments().constFirst();
+    if (run.parser.isSet(name)) {
+        if (const QString problem = userlists::nameProblem(run.parser.value(name)); !problem.isEmpty())
+            return run.finish(run.usageError(problem));
+    }
+    const userlists::Report report = waitFor<userlists::Report>([&](auto done) {
+        userlists::UserLists::instance().importFrom(location, run.parser.value(name), done);
+    });
+    for (const QString &skipped : report.skipped)
+        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownArgument(location), printable(skipped)));
+    if (!report.ok())
+        return run.finish(run.failure(QStringLiteral("cannot import %1: %2").arg(shownArgument(location), printable(report.error))));
+    run.console.out(QStringLiteral("Imported \"%1\": %2 entries, %3 lines skipped.\n")
+                        .arg(printable(report.name))
+                        .arg(report.entries)
+                        .arg(report.skipped.size()));
+    return run.finish(ExitOk);
+}
+
+int listsCommand(const QStringList &arguments)
+{
+    Invocation run(arguments, kListsUsage);
+    if (int status = ExitOk; !run.parse({kJson}, &status))
+        return run.finish(status);
+    const std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
+    if (run.parser.isSet(kJson)) {
+        QJsonArray array;
+        for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
+            array.append(QJsonObject{
+                {QStringLiteral("name"), list->name},
+                {QStringLiteral("entries"), qint64(list->entryCount())},
+                {QStringLiteral("source"), list->fromAddress ? catalog::maskedPassword(list->source) : list->source},
+                {QStringLiteral("fromAddress"), list->fromAddress},
+                {QStringLiteral("updated"), list->updated.toString(Qt::ISODate)},
+            });
+        }
+        run.console.outBytes(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        return run.finish(ExitOk);
+    }
+    QString text;
+    for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
+        text += QStringLiteral("%1  %2 entries  %3  %4\n")
+                    .arg(printable(list->name))
+                    .arg(list->entryCount())
+                    .arg(list->updated.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                         printable(list->fromAddress ? catalog::maskedPassword(list->source) : list->source));
+    }
+    run.console.out(text);
+    return run.finish(ExitOk);
+}
+
+int removeCommand(const QStringList &arguments)
+{
+    Invocation run(arguments, kRemoveUsage);
+    if (int status = ExitOk; !run.parse({}, &status, 1))
+        return run.finish(status);
+    if (run.parser.positionalArguments().isEmpty())
+        return run.finish(run.usageError(QStringLiteral("remove needs the name of a list")));
+    const QString name = run.parser.positionalArguments().constFirst();
+    const QString error = userlists::UserLists::instance().remove(name);
+    favourites::Habits::instance().flush();
+    if (!error.isEmpty())
+        return run.finish(run.failure(QStringLiteral("cannot remove %1: %2").arg(shownArgument(name), printable(error))));
+    return run.finish(ExitOk);
+}
+
+int refreshCommand(const QStringList &arguments)
+{
+    Invocation run(arguments, kRefreshUsage);
+    if (int status = ExitOk; !run.parse({}, &status, 1))
+        return run.finish(status);
+    const QString name = run.parser.positionalArguments().value(0);
+    const std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
+    if (!name.isEmpty() && std::none_of(lists->begin(), lists->end(), [&name](const auto &list) { return list->name == name; }))
+        return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(shownArgument(name))));
+    const auto reports = waitFor<std::vector<userlists::Report>>(
+        [&](auto done) { userlists::UserLists::instance().refresh(name, done); });
+    int status = ExitOk;
+    for (const userlists::Report &report : reports) {
+        if (report.ok()) {
+            run.console.out(QStringLiteral("Refreshed \"%1\": %2 entries, %3 lines skipped.\n")
+                                .arg(printable(report.name))
+                                .arg(report.entries)
+                                .arg(report.skipped.size()));
+        } else {
+            run.console.err(QStringLiteral("kesmira-catalog: \"%1\" not refreshed, its last copy kept: %2\n")
+                                .arg(printable(report.name), printable(report.error)));
+            status = ExitUsage;
+        }
+    }
+    return run.finish(status);
+}
+
 }  // namespace
 
 int run(const QList<QByteArray> &argumentBytes)
 {
+    // The favourites may name entries of the user's lists.
+    userlists::UserLists::installEntryFinder();
     QStringList arguments;
     for (const QByteArray &bytes : argumentBytes)
         arguments << argumentFromBytes(bytes);
@@ -359,6 +536,14 @@ int run(const QList<QByteArray> &argumentBytes)
         return exportCommand(arguments);
     if (command == QLatin1String("check"))
         return checkCommand(arguments);
+    if (command == QLatin1String("import"))
+        return importCommand(arguments);
+    if (command == QLatin1String("lists"))
+        return listsCommand(arguments);
+    if (command == QLatin1String("remove"))
+        return removeCommand(arguments);
+    if (command == QLatin1String("refresh"))
+        return refreshCommand(arguments);
 
     Invocation program(arguments, kUsage);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
@@ -370,9 +555,9 @@ int run(const QList<QByteArray> &argumentBytes)
         return program.finish(ExitOk);
     }
     if (command.isEmpty())
-        return program.finish(program.usageError(QStringLiteral("no command given (list, export or check)")));
+        return program.finish(program.usageError(QStringLiteral("no command given (list, export, check, import, lists, remove or refresh)")));
     return program.finish(program.usageError(
-        QStringLiteral("unknown command '%1' (list, export or check)").arg(shownArgument(command))));
+        QStringLiteral("unknown command '%1' (list, export, check, import, lists, remove or refresh)").arg(shownArgument(command))));
 }
 
 }  // namespace catalogtool

@@ -48,7 +48,8 @@ std::vector<CheckTarget> catalogTargets(const std::vector<catalog::ReachableEntr
 {
     TargetList targets;
     for (const catalog::ReachableEntry &entry : entries) {
-        if (entry.opensTarget()) {
+        // Files on this computer (in a user's list) are no links to check.
+        if (entry.opensTarget() && entry.action() != catalog::ActionKind::LocalFile) {
             // The probe itself leaves the user part out of what it sends.
             const OpenedTarget target = openedTarget(entry, true);
             targets.add(target.shown(), target.file, entry.entry->name);

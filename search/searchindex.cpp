@@ -99,12 +99,20 @@ QString SearchIndex::folded(const QString &text)
     return out;
 }
 
-SearchIndex::SearchIndex(const catalog::Catalog &catalog)
+SearchIndex::SearchIndex(const catalog::Catalog &catalog) : SearchIndex(catalog, {}) {}
+
+SearchIndex::SearchIndex(const catalog::Catalog &catalog, const std::vector<catalog::ReachableEntry> &more)
+{
+    add(catalog::reachableEntries(catalog));
+    add(more);
+}
+
+void SearchIndex::add(const std::vector<catalog::ReachableEntry> &reachables)
 {
     QHash<QString, int> categories;
     // The captions from the category down to the entry last seen at each depth.
     std::vector<int> path;
-    for (const catalog::ReachableEntry &reachable : catalog::reachableEntries(catalog)) {
+    for (const catalog::ReachableEntry &reachable : reachables) {
         const int depth = reachable.depth();
         if (depth == 0) {
             const QString &category = reachable.path.first();

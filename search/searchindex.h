@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/catalog.h"
+#include "catalog/reachable.h"
 
 #include <QHash>
 #include <QString>
@@ -20,7 +21,12 @@ struct Target {
 // text. Built once from a catalog, which must outlive the index.
 class SearchIndex {
 public:
+    // Empty: finds nothing.
+    SearchIndex() = default;
     explicit SearchIndex(const catalog::Catalog &catalog);
+    // The catalog's entries, then more (a user's lists, through
+    // catalog::reachableFrom), which must outlive the index too.
+    SearchIndex(const catalog::Catalog &catalog, const std::vector<catalog::ReachableEntry> &more);
 
     static constexpr int maximumResults = 30;
     // Words of a query that take part; later ones, and a word given again,
@@ -49,6 +55,7 @@ private:
         QString alias;
         std::vector<QString> syllables;
     };
+    void add(const std::vector<catalog::ReachableEntry> &reachable);
     int addCaption(const QString &text, const catalog::Entry *entry);
     int matchClass(const Caption &caption, const QString &word, bool pinyinWord) const;
 

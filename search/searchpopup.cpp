@@ -5,6 +5,7 @@
 #include "favourites/entrymenu.h"
 #include "favourites/habits.h"
 #include "search/resultlist.h"
+#include "userlists/listsmenu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -74,7 +75,6 @@ public:
 
 SearchPopup::SearchPopup(QWidget *parent)
     : QWidget(parent, Qt::Popup),
-      m_index(catalog::Catalog::builtIn()),
       m_field(new QLineEdit(this)),
       m_list(new ResultList(this))
 {
@@ -139,6 +139,7 @@ void SearchPopup::open(QPoint globalPosition, const QString &typed)
         showResults(m_field->text());
         return;
     }
+    indexCurrentLists();
     m_field->setText(typed);
     // A new look starts at the top, whatever was current the last time.
     m_list->setCurrentRow(-1);
@@ -153,6 +154,21 @@ void SearchPopup::open(QPoint globalPosition, const QString &typed)
     move(placed.topLeft());
     show();
     m_field->setFocus(Qt::PopupFocusReason);
+}
+
+void SearchPopup::indexCurrentLists()
+{
+    std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
+    if (lists == m_indexedLists)
+        return;
+    std::vector<catalog::ReachableEntry> listed;
+    for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
+        std::vector<catalog::ReachableEntry> entries = catalog::reachableFrom(list->root, userlists::ListsMenu::caption());
+        std::move(entries.begin(), entries.end(), std::back_inserter(listed));
+    }
+    m_results.clear();
+    m_index = SearchIndex(catalog::Catalog::builtIn(), listed);
+    m_indexedLists = std::move(lists);
 }
 
 int SearchPopup::currentRow() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "search/searchindex.h"
+#include "userlists/userlists.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QLineEdit;
@@ -20,7 +22,8 @@ class SearchPopup : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the index of the built-in catalog.
+    // The index of the catalog and the user's lists is made as it first
+    // opens.
     explicit SearchPopup(QWidget *parent);
 
     // Shows the pop-up with its top-left corner at `globalPosition` and
@@ -69,6 +72,11 @@ private:
     bool showEntryMenuOfCurrentRow();
     void fitHeight();
 
+    // The index matches the lists it was made with; made again when they
+    // have changed since.
+    void indexCurrentLists();
+
+    std::shared_ptr<const userlists::Lists> m_indexedLists;
     SearchIndex m_index;
     QLineEdit *m_field;
     ResultList *m_list;

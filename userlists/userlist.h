@@ -24,6 +24,10 @@ struct UserList {
     qsizetype entryCount() const;
 };
 
+// The caption the lists are found under, in the window's menu, in the find
+// pop-up's paths and in the catalog tool's listing.
+inline constexpr char16_t kListsCaption[] = u"我的列表";
+
 // Entries of a user's list are named "list:<list id>:<key>", so their names
 // never meet the catalog's and tell which list they are in.
 inline constexpr QLatin1StringView kEntryNamePrefix("list:");

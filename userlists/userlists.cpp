@@ -6,11 +6,13 @@
 #include "userlists/listfetch.h"
 #include "userlists/liststore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -166,12 +168,21 @@ Report UserLists::importFileNow(const QByteArray &path, const QString &name)
     return importContentNow(file.bytes, source, name);
 }
 
-void UserLists::importFrom(const QString &fileOrAddress, std::function<void(Report)> done)
+void UserLists::importFrom(const QString &fileOrAddress, const QString &wantedName, std::function<void(Report)> done)
 {
     load();
     const bool address = isListAddress(fileOrAddress);
-    const QString location = address ? fileOrAddress : QFileInfo(fileOrAddress).absoluteFilePath();
-    const QString name = freeName(nameFromSource(location, address), *m_lists);
+    if (!address && fileOrAddress.contains(QLatin1String("://")) && !fileOrAddress.startsWith(QLatin1String("file:"))) {
+        done({{}, QStringLiteral("only http and https addresses can be fetched"), 0, {}});
+        return;
+    }
+    const QString path = fileOrAddress.startsWith(QLatin1String("file:")) ? QUrl(fileOrAddress).toLocalFile() : fileOrAddress;
+    const QString location = address ? fileOrAddress : QFileInfo(path).absoluteFilePath();
+    const QString name = wantedName.isEmpty() ? freeName(nameFromSource(location, address), *m_lists) : wantedName;
+    if (freeName(name, *m_lists) != name) {
+        done({name, QStringLiteral("a list named \"%1\" exists already").arg(name), 0, {}});
+        return;
+    }
     const auto parse = [this, name, done](QByteArray content, ListSource source) {
         inBackground<Imported>(
             this,
@@ -278,6 +289,9 @@ void UserLists::refreshNext(std::vector<std::shared_ptr<const UserList>> pending
 
 void UserLists::refreshIfDue()
 {
+    // Nobody who never brought a list in pays for a look at the lists.
+    if (!m_lists && QDir(store::folder()).entryList({QStringLiteral("*.list")}, QDir::Files).isEmpty())
+        return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime last = settings::lastListRefresh();
     if (last.isValid() && last.secsTo(now) < kRefreshEverySeconds && last <= now)

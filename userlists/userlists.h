@@ -42,10 +42,11 @@ public:
     // An entry of a list by its name ("list:…"), or nullptr.
     const catalog::Entry *find(const QString &entryName);
 
-    // Imports a file (by its path) or an http(s) address as a new list,
-    // named after it ("channels", "channels (2)" when taken): read, fetched
-    // and parsed off the window's thread. `done` runs on this thread.
-    void importFrom(const QString &fileOrAddress, std::function<void(Report)> done);
+    // Imports a file (by its path) or an http(s) address as a new list:
+    // read, fetched and parsed off the window's thread. Named `name`, which
+    // must be free, or when empty after where it came from ("channels",
+    // "channels (2)" when taken). `done` runs on this thread.
+    void importFrom(const QString &fileOrAddress, const QString &name, std::function<void(Report)> done);
     // Reads every list again from where it came, or only the one named;
     // one report a list, in name order. A list that fails keeps its copy.
     void refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done);

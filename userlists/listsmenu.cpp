@@ -1,0 +1,162 @@
+#include "userlists/listsmenu.h"
+
+#include "catalog/entryaction.h"
+#include "catalog/menucarrier.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QRegularExpression>
+
+namespace userlists {
+namespace {
+
+// Reports show this many skipped lines; the rest are counted.
+constexpr int kSkippedShown = 10;
+
+QString displayedCaption(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
+{
+    QMenu *submenu = parent->addMenu(displayedCaption(entry.caption));
+    submenu->setObjectName(entry.name);
+    submenu->setAccessibleName(entry.caption);
+    submenu->menuAction()->setObjectName(entry.name);
+    makeScrollable(submenu);
+    catalog::installEntryButtons(submenu);
+    return submenu;
+}
+
+void addEntry(QMenu *menu, const catalog::Entry &entry)
+{
+    QAction *action = menu->addAction(displayedCaption(entry.caption));
+    action->setObjectName(entry.name);
+    QObject::connect(action, &QAction::triggered, action, [&entry] { catalog::runEntryAction(entry); });
+}
+
+// Fills the menu the first time it opens.
+void fillOnFirstShow(QMenu *menu, std::function<void()> fill)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
+        if (menu->property("filled").toBool())
+            return;
+        menu->setProperty("filled", true);
+        fill();
+    });
+}
+
+}  // namespace
+
+void makeScrollable(QMenu *menu)
+{
+    static ScrollingMenuStyle *const style = [] {
+        auto *made = new ScrollingMenuStyle;
+        made->setParent(qApp);
+        return made;
+    }();
+    menu->setStyle(style);
+}
+
+ListsMenu::ListsMenu(QWidget *parent) : QMenu(caption(), parent)
+{
+    setObjectName(QStringLiteral("myLists"));
+    setAccessibleName(caption());
+    makeScrollable(this);
+    connect(this, &QMenu::aboutToShow, this, &ListsMenu::fill);
+}
+
+QString ListsMenu::caption()
+{
+    return QString::fromUtf16(kListsCaption);
+}
+
+void ListsMenu::fill()
+{
+    std::shared_ptr<const Lists> lists = UserLists::instance().lists();
+    if (lists == m_shown && !actions().isEmpty())
+        return;
+    clear();
+    m_shown = std::move(lists);
+    if (m_shown->empty()) {
+        addAction(QStringLiteral("还没有列表：用“导入播放列表…”或把播放列表拖到窗口上"))->setEnabled(false);
+        return;
+    }
+    for (const std::shared_ptr<const UserList> &list : *m_shown) {
+        QMenu *menu = newSubmenu(this, list->root);
+        fillOnFirstShow(menu, [this, menu, list = list.get()] { fillList(menu, *list); });
+    }
+}
+
+void ListsMenu::fillList(QMenu *menu, const UserList &list)
+{
+    for (const catalog::Entry &child : list.root.children) {
+        if (child.children.empty()) {
+            addEntry(menu, child);
+            continue;
+        }
+        QMenu *group = newSubmenu(menu, child);
+        fillOnFirstShow(group, [group, &child] {
+            for (const catalog::Entry &entry : child.children)
+                addEntry(group, entry);
+        });
+    }
+    menu->addSeparator();
+    const QString name = list.name;
+    QAction *refresh = menu->addAction(QStringLiteral("更新此列表"), this, [this, name] {
+        UserLists::instance().refresh(name, [this](const std::vector<Report> &reports) {
+            for (const Report &report : reports)
+                platform::openMessageBox(reportText(report, true), QString(), parentWidget(), {});
+        });
+    });
+    refresh->setObjectName(QStringLiteral("refreshList"));
+    QAction *remove = menu->addAction(QStringLiteral("删除此列表…"), this, [this, name] { askToRemove(name); });
+    remove->setObjectName(QStringLiteral("removeList"));
+}
+
+void ListsMenu::askToRemove(const QString &name)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf16(platform::kApplicationTitle),
+                    QStringLiteral("删除列表“%1”？它的条目也会从收藏和最近打开中删除。").arg(name),
+                    QMessageBox::Yes | QMessageBox::No, parentWidget());
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    if (const QString error = UserLists::instance().remove(name); !error.isEmpty())
+        platform::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), parentWidget(), {});
+}
+
+QString reportText(const Report &report, bool refreshed)
+{
+    if (!report.ok()) {
+        return refreshed ? QStringLiteral("列表“%1”没有更新，仍用原来的内容：%2").arg(report.name, report.error)
+                         : QStringLiteral("无法导入播放列表：%1").arg(report.error);
+    }
+    QString text = refreshed ? QStringLiteral("列表“%1”已更新：%2 个条目。").arg(report.name).arg(report.entries)
+                             : QStringLiteral("已导入列表“%1”：%2 个条目。").arg(report.name).arg(report.entries);
+    if (!report.skipped.isEmpty()) {
+        text += QStringLiteral("\n跳过了 %1 处：").arg(report.skipped.size());
+        static const QRegularExpression lineNumber(QStringLiteral("^line (\\d+): "));
+        for (const QString &line : report.skipped.mid(0, kSkippedShown))
+            text += QLatin1Char('\n') + QString(line).replace(lineNumber, QStringLiteral("第 \\1 行："));
+        if (report.skipped.size() > kSkippedShown)
+            text += QStringLiteral("\n……");
+    }
+    return text;
+}
+
+}  // namespace userlists
