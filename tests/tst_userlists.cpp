@@ -1,0 +1,404 @@
+#include "catalog/reachable.h"
+#include "favourites/habits.h"
+#include "search/searchindex.h"
+#include "settings/usersettings.h"
+#include "userlists/listimport.h"
+#include "userlists/liststore.h"
+#include "userlists/pinyin.h"
+#include "userlists/userlists.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using userlists::UserLists;
+
+// The user's own lists: what an import keeps and skips, what it refuses,
+// how a list is kept on disk and set aside when damaged, lists fetched from
+// a loopback server and refreshed, and their entries found as the catalog's.
+class TestUserLists : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QStringList m_told;
+    QProcess m_server;
+    QString m_planPath;
+    QString m_base;  // "http://127.0.0.1:PORT"
+
+    // "group|caption|action|target", one entry a line; action s, f.
+    static QStringList entriesOf(const userlists::UserList &list)
+    {
+        QStringList entries;
+        const auto add = [&entries](const QString &group, const catalog::Entry &entry) {
+            const char *action = entry.action == catalog::ActionKind::Stream ? "s"
+                                 : entry.action == catalog::ActionKind::LocalFile ? "f" : "?";
+            entries << QStringLiteral("%1|%2|%3|%4").arg(group, entry.caption, QLatin1String(action), entry.target);
+        };
+        for (const catalog::Entry &child : list.root.children) {
+            if (child.children.empty())
+                add({}, child);
+            for (const catalog::Entry &entry : child.children)
+                add(child.caption, entry);
+        }
+        return entries;
+    }
+
+    void plan(int status, const QByteArray &body, const QByteArray &type = "audio/x-mpegurl")
+    {
+        QFile file(m_planPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject{{"status", status},
+                                             {"body_hex", QString::fromLatin1(body.toHex())},
+                                             {"content_type", QString::fromLatin1(type)}})
+                       .toJson());
+    }
+
+    static userlists::Report importNow(const QString &location, const QString &name = {})
+    {
+        std::optional<userlists::Report> report;
+        UserLists::instance().importFrom(location, name, [&report](userlists::Report done) { report = done; });
+        if (!QTest::qWaitFor([&report] { return report.has_value(); }, 20000))
+            return {name, QStringLiteral("no answer"), 0, {}};
+        return *report;
+    }
+
+    static std::vector<userlists::Report> refreshNow(const QString &name = {})
+    {
+        std::optional<std::vector<userlists::Report>> reports;
+        UserLists::instance().refresh(name, [&reports](std::vector<userlists::Report> done) { reports = done; });
+        if (!QTest::qWaitFor([&reports] { return reports.has_value(); }, 20000))
+            return {};
+        return *reports;
+    }
+
+    static std::shared_ptr<const userlists::UserList> listNamed(const QString &name)
+    {
+        for (const auto &list : *UserLists::instance().lists()) {
+            if (list->name == name)
+                return list;
+        }
+        return nullptr;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_home.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(content);
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+        UserLists::installEntryFinder();
+        UserLists::setProblemReporter([this](const QString &text) { m_told.append(text); });
+        favourites::Habits::setProblemReporter([this](const QString &text) { m_told.append(text); });
+
+        m_planPath = m_home.filePath(QStringLiteral("plan.json"));
+        plan(200, "#EXTM3U\n");
+        m_server.start(QStringLiteral("python3"),
+                       {QStringLiteral(KESMIRA_SOURCE_DIR "/tests/support/updateserver.py"), m_planPath});
+        QVERIFY(m_server.waitForStarted());
+        QVERIFY(m_server.waitForReadyRead(10000));
+        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_server.readLine().trimmed().toInt());
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.closeWriteChannel();
+        if (!m_server.waitForFinished(3000))
+            m_server.kill();
+    }
+
+    void init()
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+        QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
+        UserLists::instance().reloadForTesting();
+        favourites::Habits::instance().reloadForTesting();
+        m_told.clear();
+    }
+
+    void keepsWhatAPlayerOpens_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("fromAddress");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::newRow("from a file: streams verbatim, media beside the list, nothing else")
+            << QByteArray("#EXTM3U\n"
+                          "#EXTINF:-1 group-title=\"电视\",台 1\nrtsp://user:secret@tv.example/一台?a=1&b=2\n"
+                          "#EXTINF:-1,Film\nfilms/film.mp4\n"
+                          "#EXTINF:-1,Up\n../shared/a b.mkv\n"
+                          "#EXTINF:-1,Encoded\nfile:///media/a%20b.mp3\n"
+                          "#EXTINF:-1,Nested list\n/media/more.m3u\n"
+                          "#EXTINF:-1,Secrets\n/etc/passwd\n"
+                          "#EXTINF:-1,Starter\nfile:///usr/share/applications/evil.desktop\n"
+                          "#EXTINF:-1,Script\njavascript:alert(1)\n"
+                          "#EXTINF:-1,Option\n--help\n"
+                          "#EXTINF:-1,Windows\nC:\\Films\\a.mp4\n"
+                          "#EXTINF:-1,Control\nhttp://tv.example/\x01x\n"
+                          "#EXTINF:-1,Empty scheme\nudp://\n")
+            << false
+            << QStringList{"电视|台 1|s|rtsp://user:secret@tv.example/一台?a=1&b=2", "|Film|f|HOME/lists/films/film.mp4",
+                           "|Up|f|HOME/shared/a b.mkv", "|Encoded|f|/media/a b.mp3", "|Nested list|f|/media/more.m3u"}
+            << QStringList{"line 13: 'passwd' is not a media or playlist file",
+                           "line 15: 'evil.desktop' is not a media or playlist file",
+                           "line 17: 'javascript:' is not a stream a player opens",
+                           "line 19: an address starting with '-' is refused", "line 21: a Windows path",
+                           "line 23: an address holding a control character is refused",
+                           "line 25: 'udp:' without an address after '//'"};
+        QTest::newRow("from an address: network streams only, relative ones under it")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,Rel\nlive/1.ts\n#EXTINF:-1,Root\n/abs/2.ts\n"
+                          "#EXTINF:-1,Udp\nudp://@239.0.0.1:1234\n#EXTINF:-1,Mms\nmmsh://a.example/x\n"
+                          "#EXTINF:-1,Local\nfile:///home/user/film.mp4\n#EXTINF:-1,Smb\nsmb://nas/film.mp4\n")
+            << true
+            << QStringList{"|Rel|s|http://h.example/lists/live/1.ts", "|Root|s|http://h.example/abs/2.ts",
+                           "|Udp|s|udp://@239.0.0.1:1234", "|Mms|s|mmsh://a.example/x"}
+            << QStringList{"line 11: a list from an address may not name files on this computer",
+                           "line 13: 'smb:' is not a stream a player opens"};
+        QTest::newRow("untitled entries show their file or address; a title falls back to tvg-name")
+            << QByteArray("#EXTM3U\nhttp://a.example/x\n#EXTINF:-1 tvg-name=\"Named\",\nhttp://a.example/y\n")
+            << false << QStringList{"|http://a.example/x|s|http://a.example/x", "|Named|s|http://a.example/y"}
+            << QStringList();
+    }
+    void keepsWhatAPlayerOpens()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, fromAddress);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, skipped);
+        const userlists::ListSource source{fromAddress ? QStringLiteral("http://h.example/lists/tv.m3u")
+                                                       : m_home.filePath(QStringLiteral("lists/tv.m3u")),
+                                           fromAddress};
+        const userlists::ImportResult result = userlists::importPlaylist(content, source, QStringLiteral("tv"));
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        entries.replaceInStrings(QStringLiteral("HOME"), QDir::cleanPath(m_home.path()));
+        QCOMPARE(entriesOf(result.list), entries);
+        QCOMPARE(result.skipped, skipped);
+    }
+
+    void refusesWhatIsNoPlaylist_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << "it is empty";
+        QTest::newRow("blank") << QByteArray(" \r\n\t\n") << QByteArray() << "it is empty";
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << QByteArray()
+                                << "it is a binary file, not a playlist";
+        QTest::newRow("a web page") << QByteArray("\n<!DOCTYPE html>\n<html><body>Log in</body></html>")
+                                    << QByteArray() << "it is a web page (HTML), not a playlist";
+        QTest::newRow("a web page by its type") << QByteArray("#EXTM3U\nhttp://a.example/x\n")
+                                                << QByteArray("text/html; charset=utf-8")
+                                                << "it is a web page (HTML), not a playlist";
+        QTest::newRow("over the size") << QByteArray("#EXTM3U\n") + QByteArray(userlists::kMaxPlaylistBytes, '#')
+                                       << QByteArray() << "it is too large (more than 32 MiB)";
+        QTest::newRow("no format") << QByteArray("Dear diary,\n") << QByteArray()
+                                   << "it is not a playlist (M3U, XSPF, PLS or ASX)";
+        QTest::newRow("no entry") << QByteArray("#EXTM3U\n#EXTINF:-1,A\n") << QByteArray() << "it holds no entries";
+        QTest::newRow("no entry usable")
+            << QByteArray("#EXTM3U\nftp://a.example/x\n") << QByteArray()
+            << "none of its 1 entries can be opened (line 2: 'ftp:' is not a stream a player opens)";
+        QTest::newRow("broken XML") << QByteArray("<playlist><trackList>") << QByteArray()
+                                    << "it is not a usable playlist: line 1: Premature end of document.";
+    }
+    void refusesWhatIsNoPlaylist()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, error);
+        const userlists::ListSource source{QStringLiteral("http://h.example/get"), true, contentType};
+        QCOMPARE(userlists::importPlaylist(content, source, QStringLiteral("tv")).error, error);
+    }
+
+    void pinyinForTheSearch_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("pinyin");
+        QTest::newRow("Han") << "中央电视台" << "zhong yang dian shi tai";
+        QTest::newRow("mixed") << "CCTV-1 综合" << "cctv 1 zong he";
+        QTest::newRow("none") << "BBC One" << "";
+    }
+    void pinyinForTheSearch()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, pinyin);
+        QCOMPARE(userlists::pinyinOf(caption), pinyin);
+    }
+
+    // Imported, kept, read at the next start, found by name and by the
+    // search, favoured, removed with its favourites.
+    void keptWholeAndRemovedWithItsHabits()
+    {
+        const QString path = writeFile(QStringLiteral("files/体育.m3u"),
+                                       "#EXTM3U\n#EXTINF:-1 group-title=\"足球\",中央五套\nhttp://a.example/5\n"
+                                       "#EXTINF:-1,Twin\nhttp://a.example/t\n#EXTINF:-1,Twin\nhttp://a.example/t\n");
+        const userlists::Report report = importNow(path);
+        QVERIFY2(report.ok(), qPrintable(report.error));
+        QCOMPARE(report.name, QStringLiteral("体育"));
+        QCOMPARE(report.entries, 3);
+        QVERIFY(QFileInfo::exists(userlists::store::pathOf(QStringLiteral("体育"))));
+        QCOMPARE(importNow(path).name, QStringLiteral("体育 (2)"));
+        QCOMPARE(importNow(path, QStringLiteral("体育")).error, QStringLiteral("a list named \"体育\" exists already"));
+
+        // A new start: read from disk, the same names.
+        const auto before = listNamed(QStringLiteral("体育"));
+        const QString favourite = before->root.children.front().children.front().name;
+        const QString twin = before->root.children.back().name;
+        QVERIFY(twin.endsWith(QLatin1String(":2")));
+        favourites::Habits::instance().setFavourite(favourite, true);
+        favourites::Habits::instance().recordOpened(twin);
+        favourites::Habits::instance().flush();
+        UserLists::instance().reloadForTesting();
+        favourites::Habits::instance().reloadForTesting();
+        QCOMPARE(favourites::Habits::instance().favourites(), QStringList{favourite});
+        const catalog::Entry *found = catalog::findEntry(favourite);
+        QVERIFY(found);
+        QCOMPARE(found->target, QStringLiteral("http://a.example/5"));
+
+        // The search finds it by caption, pinyin and initials, under its path.
+        const auto lists = UserLists::instance().lists();
+        std::vector<catalog::ReachableEntry> listed;
+        for (const auto &list : *lists) {
+            const auto entries = catalog::reachableFrom(list->root, QString::fromUtf16(userlists::kListsCaption));
+            listed.insert(listed.end(), entries.begin(), entries.end());
+        }
+        const search::SearchIndex index(catalog::Catalog::builtIn(), listed);
+        for (const QString &query : {QStringLiteral("中央五"), QStringLiteral("zhongyangwu"), QStringLiteral("zywt")}) {
+            const auto results = index.find(query);
+            QVERIFY2(!results.empty(), qPrintable(query));
+            QCOMPARE(results.front()->path, QStringLiteral("我的列表 › 体育 › 足球 › 中央五套"));
+        }
+
+        QSignalSpy changed(&UserLists::instance(), &UserLists::changed);
+        QCOMPARE(UserLists::instance().remove(QStringLiteral("体育")), QString());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!QFileInfo::exists(userlists::store::pathOf(QStringLiteral("体育"))));
+        QVERIFY(favourites::Habits::instance().favourites().isEmpty());
+        QVERIFY(favourites::Habits::instance().recent().empty());
+        QVERIFY(!catalog::findEntry(favourite));
+        QVERIFY(listNamed(QStringLiteral("体育 (2)")));
+        QCOMPARE(UserLists::instance().remove(QStringLiteral("体育")), QStringLiteral("there is no list named \"体育\""));
+    }
+
+    void setsADamagedListAside_data()
+    {
+        QTest::addColumn<int>("damage");  // 0 truncated, 1 a byte changed, 2 a later format, 3 not a list
+        QTest::addColumn<QString>("why");
+        QTest::newRow("truncated") << 0 << "damaged";
+        QTest::newRow("a byte changed") << 1 << "damaged";
+        QTest::newRow("a later format") << 2 << "newer";
+        QTest::newRow("something else") << 3 << "damaged";
+    }
+    void setsADamagedListAside()
+    {
+        QFETCH(int, damage);
+        QFETCH(QString, why);
+        QVERIFY(importNow(writeFile(QStringLiteral("good.m3u"), "http://a.example/good\n")).ok());
+        QVERIFY(importNow(writeFile(QStringLiteral("bad.m3u"), "http://a.example/bad\n")).ok());
+        const QString badPath = userlists::store::pathOf(QStringLiteral("bad"));
+        QFile file(badPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        switch (damage) {
+        case 0: bytes.chop(7); break;
+        case 1: bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20); break;
+        case 2: bytes[7] = 2; break;
+        case 3: bytes = "not a list at all"; break;
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+
+        UserLists::instance().reloadForTesting();
+        QVERIFY(listNamed(QStringLiteral("good")));
+        QVERIFY(!listNamed(QStringLiteral("bad")));
+        QVERIFY(!QFileInfo::exists(badPath));
+        const QStringList aside = QDir(userlists::store::folder()).entryList({QFileInfo(badPath).fileName() + ".*"});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(aside.front().contains(QLatin1Char('.') + why + QLatin1Char('-')), qPrintable(aside.front()));
+        QCOMPARE(m_told.size(), 1);
+        QVERIFY2(m_told.front().contains(aside.front()), qPrintable(m_told.front()));
+    }
+
+    // A list from an address: fetched, refreshed, a failed refresh keeping
+    // the last good copy and saying why.
+    void fetchedAndRefreshedFromAnAddress()
+    {
+        plan(200, "#EXTM3U\n#EXTINF:-1,One\nlive/1.ts\n");
+        const QString address = m_base + QStringLiteral("/tv/channels.m3u?token=x");
+        const userlists::Report report = importNow(address);
+        QVERIFY2(report.ok(), qPrintable(report.error));
+        QCOMPARE(report.name, QStringLiteral("channels"));
+        QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), QStringList{"|One|s|" + m_base + "/tv/live/1.ts"});
+
+        const auto refreshedAs = [this](int status, const QByteArray &body, const QByteArray &type) {
+            plan(status, body, type);
+            const auto reports = refreshNow(QStringLiteral("channels"));
+            return reports.size() == 1 ? reports.front() : userlists::Report{{}, QStringLiteral("no report"), 0, {}};
+        };
+        const QStringList kept{"|One|s|" + m_base + "/tv/live/1.ts"};
+        struct Failure {
+            int status;
+            QByteArray body, type;
+            QString error;
+        };
+        const Failure failures[] = {
+            {500, "oops", "text/plain", "the server answered 500"},
+            {200, "<html><body>Sign in</body></html>", "text/html", "it is a web page (HTML), not a playlist"},
+            {200, "", "audio/x-mpegurl", "it is empty"},
+            {200, "#EXTM3U\n#EXTINF:-1,Mine\nfile:///etc/hosts.mp4\n", "audio/x-mpegurl",
+             "none of its 1 entries can be opened (line 3: a list from an address may not name files on this computer)"},
+        };
+        for (const Failure &failure : failures) {
+            const userlists::Report failed = refreshedAs(failure.status, failure.body, failure.type);
+            QCOMPARE(failed.error, failure.error);
+            QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), kept);
+        }
+        const userlists::Report refreshed = refreshedAs(200, "#EXTM3U\n#EXTINF:-1,Two\nhttp://b.example/2\n", "");
+        QVERIFY2(refreshed.ok(), qPrintable(refreshed.error));
+        QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), QStringList{"|Two|s|http://b.example/2"});
+        // The copy on disk is the new one.
+        UserLists::instance().reloadForTesting();
+        QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), QStringList{"|Two|s|http://b.example/2"});
+
+        QCOMPARE(importNow(QStringLiteral("rtsp://a.example/list.m3u")).error,
+                 QStringLiteral("only http and https addresses can be fetched"));
+        plan(404, "");
+        QCOMPARE(importNow(m_base + QStringLiteral("/gone.m3u")).error, QStringLiteral("the server answered 404"));
+    }
+
+    // Once a day at most, and only for lists from addresses.
+    void refreshesInTheBackgroundOnceADay()
+    {
+        plan(200, "#EXTM3U\nhttp://a.example/1\n");
+        QVERIFY(importNow(m_base + QStringLiteral("/daily.m3u")).ok());
+        settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-3600));
+        plan(200, "#EXTM3U\nhttp://a.example/2\n");
+        QSignalSpy changed(&UserLists::instance(), &UserLists::changed);
+        UserLists::instance().refreshIfDue();
+        QTest::qWait(500);
+        QCOMPARE(changed.size(), 0);
+        settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-25 * 3600));
+        UserLists::instance().refreshIfDue();
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 20000);
+        QCOMPARE(entriesOf(*listNamed(QStringLiteral("daily"))), QStringList{"|http://a.example/2|s|http://a.example/2"});
+        QVERIFY(settings::lastListRefresh().secsTo(QDateTime::currentDateTimeUtc()) < 60);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserLists)
+#include "tst_userlists.moc"
