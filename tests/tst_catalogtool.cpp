@@ -200,6 +200,93 @@ private slots:
 
     // The favourites and recent opens the launcher keeps, read from the same
     // file: the user's order, entries the catalog lost left out.
+    // The user's own lists from the command line: import with its report by
+    // line, lists, list and export with --lists, refresh keeping the last
+    // copy, remove with the list's favourites, and bad usage.
+    void ownLists()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        const auto runIn = [&environment](const QStringList &arguments) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->start(QStringLiteral(KESMIRA_CATALOG_TOOL), arguments);
+            return finished(process);
+        };
+        const QString playlist = home.filePath(QStringLiteral("tv.m3u"));
+        const auto writeList = [&playlist](const QByteArray &content) {
+            QFile file(playlist);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content);
+        };
+        writeList("#EXTM3U\n#EXTINF:-1 group-title=\"新闻\",News\nrtsp://user:secret@tv.example/news\n"
+                  "#EXTINF:-1,Shell\n/bin/sh\n#EXTINF:-1,Film\nfilm.mkv\n");
+
+        Run imported = runIn({QStringLiteral("import"), playlist});
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, QStringLiteral("Imported \"tv\": 2 entries, 1 lines skipped.\n"));
+        QCOMPARE(imported.err, QStringLiteral("kesmira-catalog: %1: line 5: 'sh' is not a media or playlist file\n").arg(playlist));
+        QCOMPARE(runIn({QStringLiteral("import"), playlist, QStringLiteral("--name"), QStringLiteral("tv")}).err,
+                 QStringLiteral("kesmira-catalog: cannot import %1: a list named \"tv\" exists already\n").arg(playlist));
+
+        const QJsonArray lists = QJsonDocument::fromJson(runIn({QStringLiteral("lists"), QStringLiteral("--json")}).out.toUtf8()).array();
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(lists.at(0)[QLatin1String("name")].toString(), QStringLiteral("tv"));
+        QCOMPARE(lists.at(0)[QLatin1String("entries")].toInt(), 2);
+
+        const QJsonArray listed = QJsonDocument::fromJson(
+            runIn({QStringLiteral("list"), QStringLiteral("--lists"), QStringLiteral("--json")}).out.toUtf8()).array();
+        QStringList own;
+        for (const QJsonValue &entry : listed) {
+            const QJsonObject object = entry.toObject();
+            if (object[QLatin1String("path")].toArray().at(0).toString() == QStringLiteral("我的列表"))
+                own << object[QLatin1String("path")].toVariant().toStringList().join(QLatin1Char('/')) + QLatin1Char(' ')
+                           + object[QLatin1String("target")].toString();
+        }
+        QCOMPARE(own, (QStringList{"我的列表/tv ", "我的列表/tv/新闻 ", "我的列表/tv/新闻/News rtsp://user:***@tv.example/news",
+                                   "我的列表/tv/Film " + QDir::cleanPath(home.path()) + "/film.mkv"}));
+        const Run exported = runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"), QStringLiteral("--lists")});
+        QVERIFY(exported.out.contains(QStringLiteral("\nrtsp://user:***@tv.example/news\n")));
+        QVERIFY(!runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u")}).out.contains(QStringLiteral("tv.example/news")));
+
+        // Refreshed from the file; a file gone keeps the last copy.
+        writeList("#EXTM3U\nhttp://tv.example/one\nhttp://tv.example/two\nhttp://tv.example/three\n");
+        QCOMPARE(runIn({QStringLiteral("refresh")}).out, QStringLiteral("Refreshed \"tv\": 3 entries, 0 lines skipped.\n"));
+        QFile::remove(playlist);
+        const Run failed = runIn({QStringLiteral("refresh"), QStringLiteral("tv")});
+        QCOMPARE(failed.exitCode, 2);
+        QCOMPARE(failed.err, QStringLiteral("kesmira-catalog: \"tv\" not refreshed, its last copy kept: its file is gone\n"));
+        QVERIFY(runIn({QStringLiteral("lists")}).out.startsWith(QStringLiteral("tv  3 entries")));
+
+        QCOMPARE(runIn({QStringLiteral("remove"), QStringLiteral("tv")}).exitCode, 0);
+        QCOMPARE(runIn({QStringLiteral("lists")}).out, QString());
+        const Run gone = runIn({QStringLiteral("remove"), QStringLiteral("tv")});
+        QCOMPARE(gone.exitCode, 2);
+        QCOMPARE(gone.err, QStringLiteral("kesmira-catalog: cannot remove tv: there is no list named \"tv\"\n"));
+
+        struct Refused {
+            QStringList arguments;
+            QString error;
+        };
+        const Refused refused[] = {
+            {{QStringLiteral("import")}, QStringLiteral("import needs a playlist file or an http(s) address")},
+            {{QStringLiteral("import"), QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("unexpected argument 'b'")},
+            {{QStringLiteral("import"), playlist}, QStringLiteral("cannot import %1: there is no such file").arg(playlist)},
+            {{QStringLiteral("import"), home.path()}, QStringLiteral("cannot import %1: a folder, not a file").arg(home.path())},
+            {{QStringLiteral("import"), QStringLiteral("x.m3u"), QStringLiteral("--name"), QStringLiteral(" ")},
+             QStringLiteral("a list needs a name")},
+            {{QStringLiteral("remove")}, QStringLiteral("remove needs the name of a list")},
+            {{QStringLiteral("refresh"), QStringLiteral("nothing")}, QStringLiteral("there is no list named \"nothing\"")},
+        };
+        for (const Refused &refusal : refused) {
+            const Run run = runIn(refusal.arguments);
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.err.startsWith(QStringLiteral("kesmira-catalog: ") + refusal.error), qPrintable(run.err));
+        }
+    }
+
     void favouritesAndRecent()
     {
         QTemporaryDir data;
