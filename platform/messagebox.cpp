@@ -64,7 +64,10 @@ void openMessageBox(const QString &text, const QString &title, QWidget *owner, s
 {
     QMessageBox *box = createMessageBox(text, title, owner);
     QObject::connect(box, &QDialog::finished, owner ? static_cast<QObject *>(owner) : box,
-                     [closed = std::move(closed)] { closed(); });
+                     [closed = std::move(closed)] {
+                         if (closed)
+                             closed();
+                     });
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     box->show();
 }

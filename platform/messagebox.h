@@ -18,8 +18,8 @@ inline constexpr char16_t kApplicationTitle[] = u"Kesmira";
 // the user has closed it, or when its owner is deleted.
 void messageBox(const QString &text, const QString &title = {}, QWidget *owner = nullptr);
 
-// The same box without waiting: returns at once; `closed` runs when the user
-// has closed the box. Box and call end with `owner` if it is deleted first.
+// The same box without waiting: returns at once; `closed`, if given, runs
+// when the user has closed the box. Box and call end with `owner` if it is deleted first.
 void openMessageBox(const QString &text, const QString &title, QWidget *owner, std::function<void()> closed);
 
 // Loads Qt's own Chinese translations, so that Qt's texts (the boxes' "确定",

@@ -231,6 +231,66 @@ private:
         return names;
     }
 
+    // The user's lists as "kesmira-catalog lists --json" reads them from the
+    // folder the program keeps them in, once there are `count` of them.
+    static QStringList listedLists(int count)
+    {
+        QStringList names;
+        QDeadlineTimer deadline(10000);
+        do {
+            QProcess tool;
+            tool.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("lists"), QStringLiteral("--json")});
+            tool.waitForFinished();
+            names.clear();
+            for (const QJsonValue &list : QJsonDocument::fromJson(tool.readAllStandardOutput()).array())
+                names.append(list.toObject().value(QLatin1String("name")).toString());
+            if (names.size() == count)
+                break;
+            QThread::msleep(100);
+        } while (!deadline.hasExpired());
+        return names;
+    }
+
+    // Closes the box that tells how an import went.
+    void closeReportBox() const
+    {
+        QVERIFY(waitForOtherWindow(10000));
+        QThread::msleep(200);
+        keys({QStringLiteral("Return")});
+        waitUntilOnlyMainWindow();
+    }
+
+    // Drags what `drag_source` is given from its window onto the poster,
+    // with the real pointer, as from a file manager or a browser; returns
+    // once the program shows a box.
+    void dropOnWindow(const QStringList &dragged) const
+    {
+        QProcess source;
+        source.start(QStringLiteral(KESMIRA_DRAG_SOURCE), dragged);
+        QVERIFY(source.waitForStarted());
+        auto stop = qScopeGuard([&source] {
+            source.kill();
+            source.waitForFinished();
+        });
+        const quint64 sourceWindow = x11::findWindowByTitle(QStringLiteral("drag source"), source.processId());
+        QVERIFY(sourceWindow);
+        QThread::msleep(300);
+        const QPoint from = geometryOf(sourceWindow).center();
+        const QPoint to = geometry().topLeft() + QPoint(26 + 60, 66 + 60);
+        moveTo(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        // Moved in steps, as a hand moves: the drag follows motion events.
+        for (int step = 1; step <= 10; ++step) {
+            QThread::msleep(50);
+            moveTo(from + (to - from) * step / 10);
+        }
+        QThread::msleep(300);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        // The dropped data is asked of the source after the drop: it stays
+        // until the program has shown what it made of it.
+        QVERIFY(waitForOtherWindow(10000));
+    }
+
     static QByteArray clipboard()
     {
         return x11::run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
@@ -918,6 +978,70 @@ private slots:
     }
 
     // The close glyph ends the program at once, with success.
+    // A playlist imported through "导入播放列表…" in the window's menu, then
+    // its entry opened from "我的列表" with the exact target it names.
+    void ownListFromTheWindowMenu()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("sports.m3u"));
+        QFile list(path);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        const QByteArray target = "rtsp://192.0.2.9/体育 台?a=1&b=[2]";
+        list.write("#EXTM3U\n#EXTINF:-1 group-title=\"体育\",体育台\n" + target + "\n#EXTINF:-1,Not media\n/etc/passwd\n");
+        list.close();
+
+        clickAt(QPoint(26 + 60, 66 + 60), 3);  // the poster
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+              QStringLiteral("Return")});
+        QVERIFY(x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId()));
+        QThread::msleep(300);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+        keys({QStringLiteral("Return")});
+        closeReportBox();
+        QCOMPARE(listedLists(1), QStringList{QStringLiteral("sports")});
+
+        // 我的列表 › sports › 体育 › 体育台
+        clickAt(QPoint(26 + 60, 66 + 60), 3);
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
+              QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{target});
+        waitUntilOnlyMainWindow();
+    }
+
+    // A playlist file, and a link to one as a browser drags it, dropped on
+    // the window are imported as lists.
+    void ownListsDroppedOnTheWindow()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("radio.pls"));
+        QFile list(path);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[playlist]\nFile1=http://192.0.2.9/radio\nTitle1=Radio\n");
+        list.close();
+        const QStringList before = listedLists(1);
+        dropOnWindow({path});
+        closeReportBox();
+        QVERIFY(listedLists(before.size() + 1).contains(QStringLiteral("radio")));
+
+        const QString planPath = folder.filePath(QStringLiteral("plan.json"));
+        {
+            QFile plan(planPath);
+            QVERIFY(plan.open(QIODevice::WriteOnly));
+            const QByteArray body = "#EXTM3U\n#EXTINF:-1,Web\nlive/web.ts\n";
+            plan.write(QJsonDocument(QJsonObject{{"status", 200}, {"body_hex", QString::fromLatin1(body.toHex())}}).toJson());
+        }
+        QProcess server;
+        server.start(QStringLiteral("python3"), {QStringLiteral(KESMIRA_SOURCE_DIR "/tests/support/updateserver.py"), planPath});
+        QVERIFY(server.waitForReadyRead(10000));
+        const int port = server.readLine().trimmed().toInt();
+        auto stopServer = qScopeGuard([&] { server.closeWriteChannel(); server.waitForFinished(3000); });
+        dropOnWindow({QStringLiteral("http://127.0.0.1:%1/tv/web.m3u").arg(port)});
+        closeReportBox();
+        QVERIFY(listedLists(before.size() + 2).contains(QStringLiteral("web")));
+    }
+
     void closeGlyphEndsTheProgram()
     {
         clickAt(QPoint(492 + 6, 8 + 6));
