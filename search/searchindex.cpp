@@ -21,45 +21,68 @@ enum MatchClass : int {
     NoMatch,
 };
 
-// How far the word can be spelled by the syllables from `first` on, each
-// syllable giving a non-empty start of itself ("gf", "gongf", "gongfu" for
-// "gong fu"): the index after the last syllable used, the furthest possible,
-// or -1.
-int spelledUpTo(const std::vector<QString> &syllables, size_t first, QStringView word)
+// How far the word can be spelled by the syllables of `pinyin` ("gong fu",
+// one blank between syllables) from the one at `at` on, each syllable
+// giving a non-empty start of itself ("gf", "gongf", "gongfu"): the position
+// after the last syllable used, the furthest possible, or -1.
+qsizetype spelledUpTo(QByteArrayView pinyin, qsizetype at, QStringView word)
 {
     if (word.isEmpty())
-        return int(first);
-    if (first == syllables.size())
+        return at;
+    if (at >= pinyin.size())
         return -1;
-    const QString &syllable = syllables[first];
-    int furthest = -1;
-    const qsizetype longest = std::min(syllable.size(), word.size());
-    for (qsizetype length = 1; length <= longest && syllable[length - 1] == word[length - 1]; ++length)
-        furthest = std::max(furthest, spelledUpTo(syllables, first + 1, word.mid(length)));
+    qsizetype end = pinyin.indexOf(' ', at);
+    if (end < 0)
+        end = pinyin.size();
+    const qsizetype next = std::min(end + 1, pinyin.size());
+    qsizetype furthest = -1;
+    const qsizetype longest = std::min(end - at, word.size());
+    for (qsizetype length = 1; length <= longest && char16_t(pinyin[at + length - 1]) == word[length - 1].unicode();
+         ++length)
+        furthest = std::max(furthest, spelledUpTo(pinyin, next, word.sliced(length)));
     return furthest;
 }
 
-int pinyinMatch(const std::vector<QString> &syllables, const QString &word)
+int pinyinMatch(QByteArrayView pinyin, const QString &word)
 {
-    for (size_t first = 0; first < syllables.size(); ++first) {
-        const int end = spelledUpTo(syllables, first, word);
+    const char16_t first = word.front().unicode();
+    for (qsizetype at = 0; at < pinyin.size(); ++at) {
+        // Each syllable's start: the first character and any after a blank.
+        if ((at > 0 && pinyin[at - 1] != ' ') || char16_t(pinyin[at]) != first)
+            continue;
+        const qsizetype end = spelledUpTo(pinyin, at, word);
         if (end < 0)
             continue;
-        if (first > 0)
+        if (at > 0)
             return InPinyin;
-        return size_t(end) == syllables.size() ? WholePinyin : PinyinStart;
+        return end == pinyin.size() ? WholePinyin : PinyinStart;
     }
     return NoMatch;
 }
 
-int textMatch(const QString &text, const QString &word)
+// Beside the letters' and digits' bits: the caption has an alias.
+constexpr quint64 kHasAlias = quint64(1) << 63;
+
+// The bit of a letter or digit a syllable or word starts with; 0 for others.
+quint64 startBit(QChar c)
 {
-    if (text.isEmpty())
+    if (c >= u'a' && c <= u'z')
+        return quint64(1) << (c.unicode() - u'a');
+    if (c >= u'0' && c <= u'9')
+        return quint64(1) << (26 + c.unicode() - u'0');
+    return 0;
+}
+
+int textMatch(QStringView text, const QString &word)
+{
+    if (text.size() < word.size())
         return NoMatch;
-    if (text == word)
-        return WholeCaption;
-    if (text.startsWith(word))
-        return CaptionStart;
+    if (text.front() == word.front()) {
+        if (text.size() == word.size() && text == word)
+            return WholeCaption;
+        if (text.startsWith(word))
+            return CaptionStart;
+    }
     return text.contains(word) ? InCaption : NoMatch;
 }
 
@@ -105,6 +128,13 @@ SearchIndex::SearchIndex(const catalog::Catalog &catalog, const std::vector<cata
 {
     add(catalog::reachableEntries(catalog));
     add(more);
+    // Kept as long as the lists are: no room to spare.
+    m_text.squeeze();
+    m_pinyin.squeeze();
+    m_captions.shrink_to_fit();
+    m_shown.shrink_to_fit();
+    m_targets.shrink_to_fit();
+    m_targetCaptions.shrink_to_fit();
 }
 
 void SearchIndex::add(const std::vector<catalog::ReachableEntry> &reachables)
@@ -117,37 +147,70 @@ void SearchIndex::add(const std::vector<catalog::ReachableEntry> &reachables)
         if (depth == 0) {
             const QString &category = reachable.path.first();
             if (!categories.contains(category))
-                categories.insert(category, addCaption(category, nullptr));
+                categories.insert(category, addCaption(m_categories.emplace_back(category), nullptr, -1));
             path = {categories.value(category)};
         }
         path.resize(size_t(depth) + 1);
-        path.push_back(addCaption(reachable.entry->caption, reachable.entry));
+        path.push_back(addCaption(reachable.entry->caption, reachable.entry, path.back()));
         // Entries with a submenu only open it; placeholders do nothing.
         if (reachable.action() == catalog::ActionKind::None)
             continue;
-        m_targets.push_back({reachable.entry, catalog::joinedMenuPath(reachable.path)});
-        m_paths.push_back(path);
+        m_targets.push_back(reachable.entry);
+        m_targetCaptions.push_back(path.back());
     }
 }
 
-int SearchIndex::addCaption(const QString &text, const catalog::Entry *entry)
+const Target *SearchIndex::withPath(size_t target) const
 {
-    Caption caption{folded(text), {}, {}};
-    if (entry) {
-        caption.alias = folded(entry->alias);
-        for (const QString &syllable : entry->pinyin.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            caption.syllables.push_back(syllable);
+    const auto [found, made] = m_handedOut.try_emplace(target, Target{m_targets[target]});
+    if (made) {
+        QStringList path;
+        for (int c = m_targetCaptions[target]; c >= 0; c = m_captions[size_t(c)].parent)
+            path.prepend(*m_shown[size_t(c)]);
+        found->second.path = catalog::joinedMenuPath(path);
     }
-    m_captions.push_back(std::move(caption));
+    return &found->second;
+}
+
+int SearchIndex::addCaption(const QString &text, const catalog::Entry *entry, int parent)
+{
+    // What the search reads of each caption lies side by side: a search
+    // reads it from end to end. Lengths past 65,535 are not searched in.
+    const QString foldedText = folded(text).left(0xFFFF);
+    Caption caption;
+    caption.parent = parent;
+    caption.textAt = quint32(m_text.size());
+    caption.textLength = quint16(foldedText.size());
+    m_text.append(foldedText);
+    caption.pinyinAt = quint32(m_pinyin.size());
+    if (entry) {
+        // Pinyin is ASCII: a byte a character.
+        const QString pinyin = entry->pinyin.left(0xFFFF);
+        caption.pinyinLength = quint16(pinyin.size());
+        m_pinyin.append(pinyin.toLatin1());
+        for (qsizetype at = 0; at < pinyin.size(); ++at) {
+            if (at == 0 || pinyin[at - 1] == u' ')
+                caption.syllableStarts |= startBit(pinyin[at]);
+        }
+        if (!entry->alias.isEmpty()) {
+            caption.syllableStarts |= kHasAlias;
+            m_aliases.insert(int(m_captions.size()), folded(entry->alias));
+        }
+    }
+    m_captions.push_back(caption);
+    m_shown.push_back(&text);
     return int(m_captions.size()) - 1;
 }
 
-int SearchIndex::matchClass(const Caption &caption, const QString &word, bool pinyinWord) const
+int SearchIndex::matchClass(int index, const QString &word, bool pinyinWord) const
 {
-    const int byText = std::min(textMatch(caption.text, word), textMatch(caption.alias, word));
-    if (byText != NoMatch || !pinyinWord)
+    const Caption &caption = m_captions[size_t(index)];
+    int byText = textMatch(QStringView(m_text).sliced(caption.textAt, caption.textLength), word);
+    if (byText != WholeCaption && (caption.syllableStarts & kHasAlias))
+        byText = std::min(byText, textMatch(m_aliases.value(index), word));
+    if (byText != NoMatch || !pinyinWord || !(caption.syllableStarts & startBit(word.front())))
         return byText;
-    return pinyinMatch(caption.syllables, word);
+    return pinyinMatch(QByteArrayView(m_pinyin).sliced(caption.pinyinAt, caption.pinyinLength), word);
 }
 
 std::vector<const Target *> SearchIndex::find(const QString &query, int limit) const
@@ -162,7 +225,7 @@ std::vector<const Target *> SearchIndex::find(const QString &query, int limit) c
     for (size_t w = 0; w < wordCount; ++w) {
         const bool pinyinWord = isPinyinWord(words[qsizetype(w)]);
         for (size_t c = 0; c < m_captions.size(); ++c)
-            classes[c * wordCount + w] = matchClass(m_captions[c], words[qsizetype(w)], pinyinWord);
+            classes[c * wordCount + w] = matchClass(int(c), words[qsizetype(w)], pinyinWord);
     }
 
     struct Ranked {
@@ -172,14 +235,14 @@ std::vector<const Target *> SearchIndex::find(const QString &query, int limit) c
     };
     std::vector<Ranked> ranked;
     for (size_t t = 0; t < m_targets.size(); ++t) {
-        const std::vector<int> &path = m_paths[t];
         Ranked rank{WholeCaption, 0, int(t)};
         for (size_t w = 0; w < wordCount && rank.worstClass != NoMatch; ++w) {
             // The word's best place on the path; the entry's own caption wins a tie.
             int best = 2 * NoMatch;
-            for (size_t p = 0; p < path.size(); ++p) {
-                const bool above = p + 1 < path.size();
-                best = std::min(best, 2 * classes[size_t(path[p]) * wordCount + w] + (above ? 1 : 0));
+            bool above = false;
+            for (int c = m_targetCaptions[t]; c >= 0; c = m_captions[size_t(c)].parent) {
+                best = std::min(best, 2 * classes[size_t(c) * wordCount + w] + (above ? 1 : 0));
+                above = true;
             }
             rank.worstClass = std::max(rank.worstClass, best / 2);
             rank.wordsOnlyAbove += best % 2;
@@ -197,7 +260,7 @@ std::vector<const Target *> SearchIndex::find(const QString &query, int limit) c
     std::vector<const Target *> found;
     found.reserve(kept);
     for (size_t i = 0; i < kept; ++i)
-        found.push_back(&m_targets[size_t(ranked[i].order)]);
+        found.push_back(withPath(size_t(ranked[i].order)));
     return found;
 }
 
@@ -209,10 +272,10 @@ const Target *SearchIndex::targetOf(const catalog::Entry *entry) const
 {
     if (m_targetOfEntry.isEmpty()) {
         for (size_t t = 0; t < m_targets.size(); ++t)
-            m_targetOfEntry.insert(m_targets[t].entry, int(t));
+            m_targetOfEntry.insert(m_targets[t], int(t));
     }
     const int t = m_targetOfEntry.value(entry, -1);
-    return t < 0 ? nullptr : &m_targets[size_t(t)];
+    return t < 0 ? nullptr : withPath(size_t(t));
 }
 
 }  // namespace search

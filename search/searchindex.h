@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace search {
@@ -14,7 +16,9 @@ namespace search {
 // action, with the menu path a user walks to it.
 struct Target {
     const catalog::Entry *entry = nullptr;
-    QString path;  // "华语影视 › 《功夫》 › 地址一"
+    // "华语影视 › 《功夫》 › 地址一": made for the targets the index hands
+    // out (found, or looked up), not for the tens of thousands it holds.
+    mutable QString path = {};
 };
 
 // Every reachable entry with an action, ready to be matched against typed
@@ -23,6 +27,11 @@ class SearchIndex {
 public:
     // Empty: finds nothing.
     SearchIndex() = default;
+    // Moved, never copied: it points into itself.
+    SearchIndex(SearchIndex &&) = default;
+    SearchIndex &operator=(SearchIndex &&) = default;
+    SearchIndex(const SearchIndex &) = delete;
+    SearchIndex &operator=(const SearchIndex &) = delete;
     explicit SearchIndex(const catalog::Catalog &catalog);
     // The catalog's entries, then more (a user's lists, through
     // catalog::reachableFrom), which must outlive the index too.
@@ -39,7 +48,7 @@ public:
     // entry's own caption first, then catalog order. Empty for a blank query.
     std::vector<const Target *> find(const QString &query, int limit = maximumResults) const;
 
-    const std::vector<Target> &targets() const { return m_targets; }
+    qsizetype targetCount() const { return qsizetype(m_targets.size()); }
     // The target of an entry, nullptr for one the menus do not reach.
     const Target *targetOf(const catalog::Entry *entry) const;
 
@@ -49,20 +58,42 @@ public:
     static QString folded(const QString &text);
 
 private:
-    // A caption on some target's path: a category button or a catalog entry.
+    // A caption on some target's path: a category button or an entry.
+    // Held compactly, its text in m_text: an index holds one for each of
+    // tens of thousands of entries of a user's lists.
     struct Caption {
-        QString text;
-        QString alias;
-        std::vector<QString> syllables;
+        quint32 textAt = 0;    // in m_text, folded
+        quint32 pinyinAt = 0;  // in m_pinyin: the entry's, "gong fu"
+        // The caption above it on the path (its submenu's, its category's);
+        // -1 for a category.
+        qint32 parent = -1;
+        quint16 textLength = 0;
+        quint16 pinyinLength = 0;
+        // A bit for each letter or digit a syllable starts with: most
+        // captions are passed over for a pinyin word at its first letter.
+        // The top bit: an alias in m_aliases.
+        quint64 syllableStarts = 0;
     };
     void add(const std::vector<catalog::ReachableEntry> &reachable);
-    int addCaption(const QString &text, const catalog::Entry *entry);
-    int matchClass(const Caption &caption, const QString &word, bool pinyinWord) const;
+    int addCaption(const QString &text, const catalog::Entry *entry, int parent);
+    int matchClass(int caption, const QString &word, bool pinyinWord) const;
+    // Fills in the target's path, once.
+    const Target *withPath(size_t target) const;
 
     std::vector<Caption> m_captions;
-    std::vector<Target> m_targets;
-    // For each target the captions on its path, from category to entry.
-    std::vector<std::vector<int>> m_paths;
+    QString m_text;
+    QByteArray m_pinyin;
+    // Each caption as written, for the paths shown: the entry's own, or a
+    // category's kept here.
+    std::vector<const QString *> m_shown;
+    std::deque<QString> m_categories;
+    // The folded aliases of the few captions with one, by caption.
+    QHash<int, QString> m_aliases;
+    std::vector<const catalog::Entry *> m_targets;
+    // The targets handed out so far, with their paths: a few of the many.
+    mutable std::unordered_map<size_t, Target> m_handedOut;
+    // For each target its own caption; the path goes up from there.
+    std::vector<int> m_targetCaptions;
     mutable QHash<const catalog::Entry *, int> m_targetOfEntry;  // filled on first use
 };
 

@@ -248,7 +248,7 @@ private slots:
         for (const catalog::ReachableEntry &reachable : catalog::reachableEntries(catalog::Catalog::builtIn()))
             if (reachable.action() != catalog::ActionKind::None)
                 choosable.insert(reachable.entry);
-        QCOMPARE(int(m_index->targets().size()), int(choosable.size()));
+        QCOMPARE(int(m_index->targetCount()), int(choosable.size()));
 
         QStringList queries;
         std::function<void(const std::vector<catalog::Entry> &)> collect = [&](const std::vector<catalog::Entry> &entries) {

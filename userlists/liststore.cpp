@@ -34,6 +34,9 @@ bool readEntry(QDataStream &in, catalog::Entry *entry)
 {
     quint8 action = 0;
     in >> entry->caption >> action >> entry->target >> entry->pinyin;
+    // Read strings keep room to grow; a list holds tens of thousands.
+    entry->caption.squeeze();
+    entry->target.squeeze();
     entry->action = catalog::ActionKind(action);
     return entry->action == catalog::ActionKind::Stream || entry->action == catalog::ActionKind::LocalFile;
 }
@@ -47,7 +50,9 @@ QString folder()
 
 QString pathOf(const QString &listName)
 {
-    return folder() + QLatin1Char('/') + UserList::idOf(listName) + kSuffix;
+    // Hexadecimal: one name a list on file systems that ignore case too.
+    const QByteArray digest = QCryptographicHash::hash(listName.toUtf8(), QCryptographicHash::Sha1);
+    return folder() + QLatin1Char('/') + QString::fromLatin1(digest.left(5).toHex()) + kSuffix;
 }
 
 QByteArray serialized(const UserList &list)
@@ -127,6 +132,7 @@ bool deserialized(const QByteArray &bytes, UserList *list, QString *problem)
     if (in.status() != QDataStream::Ok || !in.atEnd())
         return fail(QStringLiteral("damaged"));
     nameEntries(list);
+    compactPinyin(list);
     return true;
 }
 

@@ -17,8 +17,11 @@ struct UserList {
     // Caption: the list's name; children: its groups (each with entries),
     // then the entries of no group, in the order the list gives them.
     catalog::Entry root;
+    // Every entry's pinyin side by side; the entries' own pinyin point into
+    // it, sparing a string a title (see compactPinyin).
+    QString pinyinText;
 
-    // The stable part of every name in the list: "list:1f3a9c0b".
+    // What every entry's name in the list has after "list:": "Hz3a9c".
     QString id() const { return idOf(name); }
     static QString idOf(const QString &listName);
     qsizetype entryCount() const;
@@ -28,12 +31,18 @@ struct UserList {
 // pop-up's paths and in the catalog tool's listing.
 inline constexpr char16_t kListsCaption[] = u"我的列表";
 
-// Entries of a user's list are named "list:<list id>:<key>", so their names
+// Entries of a user's list are named "list:<list id>:<key>" ("list:Hz3a9c:
+// Q0b_7e"), so their names
 // never meet the catalog's and tell which list they are in.
 inline constexpr QLatin1StringView kEntryNamePrefix("list:");
 bool isListEntryName(const QString &name);
-// "list:1f3a9c0b:" for a list's entries, so that all of them can be found.
+// "list:Hz3a9c:" for a list's entries, so that all of them can be found.
 QString entryNamePrefixOf(const QString &listName);
+
+// Moves the entries' pinyin into pinyinText. What they hold then is the
+// list's text itself: it may be read (the search copies it), never kept
+// beyond the list.
+void compactPinyin(UserList *list);
 
 // Gives the entries their names, the groups theirs and the root its own:
 // each entry's from its caption and target, so that a favourite finds the

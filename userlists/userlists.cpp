@@ -154,8 +154,10 @@ Report UserLists::importContentNow(const QByteArray &content, const ListSource &
         return report;
     }
     report.entries = result.list.entryCount();
-    if (imported)
+    if (imported) {
+        compactPinyin(&result.list);
         *imported = std::make_shared<const UserList>(std::move(result.list));
+    }
     return report;
 }
 
