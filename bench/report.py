@@ -23,9 +23,16 @@ FIRST_POPUP_MEDIAN_MS = 10.0  # and its median
 FRAME_MS = 16.0             # one 60 Hz frame
 OPEN_TARGET_MS = 2.0
 HANDLER_START_MS = 50.0     # from the call to the registered handler's start, GIO under UTF-8
+# A user's own list of 50,000 entries
+LIST_IMPORT_MS = 1000.0
+LIST_STARTUP_UNCHANGED = 1.05  # start-up with the list present within this many times without
+LIST_KEYSTROKE_MS = 5.0
+LIST_MEMORY_MB = 30.0
+LIST_GROUP_MENU_MS = 100.0
 
 LABELS = {
     "kesmira": "kesmira",
+    "kesmira-lists": "kesmira with a user's list of 50,000 entries in its data folder",
     "textfloor": "text floor (the same window with every caption of kesmira's main window as plain labels, "
                  "in its faces, sizes, colours and places)",
     "chineseqt": "Chinese baseline (the same window, a Chinese paragraph and a Latin line in kesmira's fonts)",
@@ -100,7 +107,7 @@ def benchmark_runs(path):
         k = scale[b.get("time_unit", "ns")]
         run = {"name": b.get("run_name", b["name"]), "ms": b["real_time"] * k}
         for key, value in b.items():
-            if key.endswith("_ms") or key in ("entries", "handler_reached"):
+            if key.endswith("_ms") or key.endswith("MB") or key in ("entries", "handler_reached"):
                 run[key] = value
         runs.append(run)
     return runs
@@ -420,6 +427,53 @@ def main():
                               unit="µs", scale=1000.0, digits=1)
     w("")
 
+    # -- A user's own list --------------------------------------------------------------
+    lists = benchmark_runs(os.path.join(raw, "userlists.json"))
+
+    def lists_group(prefix):
+        return [r for r in lists if r["name"].startswith(prefix)]
+
+    w("## A user's own list of 50,000 entries (`bench/userlists.cpp`)")
+    w("")
+    w("An extended M3U as IPTV lists are written (tvg attributes, `group-title`, Chinese titles), "
+      "50,000 entries in 10 groups of 5,000, beside the same work on the built-in catalog.")
+    w("")
+    w("| measurement | the list | the catalog |")
+    w("| --- | ---: | ---: |")
+
+    def med(values):
+        s_ = spread(values)
+        return s_["median"] if s_ else None
+
+    imported = med([r["ms"] for r in lists_group("Import/list50k")])
+    w(f"| import: read, check, pinyin, write (catalog: its JSON parsed) | {fmt(imported, 1)} ms | "
+      f"{fmt(med([r['ms'] for r in lists_group('Import/catalog')]), 2)} ms |")
+    w(f"| first use: the lists read from the data folder | "
+      f"{fmt(med([r['ms'] for r in lists_group('FirstUse')]), 1)} ms | |")
+    list_keys = {}
+    for kind, query in (("pinyin", "jingwumen 20"), ("initials", "zydst"), ("chinese", "精武门 20"),
+                        ("latin", "hd 4999")):
+        list_keys[kind] = med([r["ms"] for r in lists_group(f"Keystroke/list50k/{kind}")])
+        w(f"| search per keystroke, typing `{query}` (catalog + list; catalog alone) | "
+          f"{fmt(list_keys[kind], 2)} ms | "
+          f"{fmt(med([r['ms'] for r in lists_group(f'Keystroke/catalog/{kind}')]), 3)} ms |")
+    memory_runs = lists_group("Memory/list50k")
+    heap = memory_runs[0].get("MB") if memory_runs else None
+    catalog_heap = lists_group("Memory/catalog")
+    w(f"| heap: the lists as read, and the search over them | {fmt(heap, 1)} MB "
+      f"({fmt(memory_runs[0].get('lists_MB') if memory_runs else None, 1)} + "
+      f"{fmt(memory_runs[0].get('search_MB') if memory_runs else None, 1)}) | "
+      f"{fmt(catalog_heap[0].get('MB') if catalog_heap else None, 2)} MB |")
+    group_menu = med([r["ms"] for r in lists_group("MenuOpening/group5000")])
+    w(f"| a menu opening until painted: a group of 5,000 made anew; a catalog carrier made anew with "
+      f"`huayumovie` | {fmt(group_menu, 1)} ms | "
+      f"{fmt(med([r['ms'] for r in lists_group('MenuOpening/catalog')]), 1)} ms |")
+    list_map = ratio(median_of(mapped["kesmira-lists"]), k_map)
+    list_final = ratio(median_of(final["kesmira-lists"]), k_final)
+    w(f"| start-up with the list present ÷ without: MapNotify, final pixels | "
+      f"{fmt(list_map, 2)} ×, {fmt(list_final, 2)} × | |")
+    w("")
+
     # -- Targets ---------------------------------------------------------------------
     w("## Targets")
     w("")
@@ -472,6 +526,19 @@ def main():
     worst = max((s["median"] for s in keystroke.values() if s), default=None)
     w(f"| search per keystroke under 1 ms | {fmt(worst, 1)} µs "
       f"(slowest query's median) | {verdict(None if worst is None else worst < 1000.0)} |")
+    w(f"| a list of 50,000 entries imported within {LIST_IMPORT_MS:g} ms | {fmt(imported, 1)} ms | "
+      f"{verdict(None if imported is None else imported <= LIST_IMPORT_MS)} |")
+    unchanged = None if list_map is None or list_final is None else max(list_map, list_final)
+    w(f"| start-up unchanged with the list present (within {LIST_STARTUP_UNCHANGED:.2f} ×) | "
+      f"{fmt(unchanged, 2)} × | {verdict(None if unchanged is None else unchanged <= LIST_STARTUP_UNCHANGED)} |")
+    slowest = max((v for v in list_keys.values() if v is not None), default=None)
+    w(f"| search per keystroke over the catalog and the list within {LIST_KEYSTROKE_MS:g} ms | "
+      f"{fmt(slowest, 2)} ms (slowest query's median) | "
+      f"{verdict(None if slowest is None else slowest <= LIST_KEYSTROKE_MS)} |")
+    w(f"| the list and its search within {LIST_MEMORY_MB:g} MB of heap | {fmt(heap, 1)} MB | "
+      f"{verdict(None if heap is None else heap <= LIST_MEMORY_MB)} |")
+    w(f"| a group menu of 5,000 entries open within {LIST_GROUP_MENU_MS:g} ms | {fmt(group_menu, 1)} ms median | "
+      f"{verdict(None if group_menu is None else group_menu <= LIST_GROUP_MENU_MS)} |")
     w("")
     w("Verdicts are on medians, and the largest menu's first pop-up on its worst run too. Start-up "
       "and memory are judged by the ratio of medians of one run, never by an absolute time.")

@@ -12,7 +12,10 @@
 #     two animated pictures left out): the final pixels;
 #   - peak memory of each (/usr/bin/time -v, maximum resident set size);
 #   - in process (Google Benchmark): the first pop-up of a category menu with
-#     its carrier's creation, a repeated pop-up, and opening a target.
+#     its carrier's creation, a repeated pop-up, and opening a target;
+#   - a user's own list of 50,000 entries: the launcher's start-up with it
+#     present (kesmira-lists), and in process its import, first use, search
+#     per keystroke, heap and a 5,000-entry menu, beside the catalog's.
 # Medians and ratios go to bench/RESULTS.md; the raw figures stay in the build
 # folder (bench-raw/). Nothing here is a test and nothing asserts a time.
 #
@@ -71,7 +74,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESMIRA_BUILD_BENCHMAR
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target kesmira kesmira_program_folder \
     kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_chineseqt kesmira_bench_textfloor kesmira_bench_inprocess \
-    kesmira_bench_startphases
+    kesmira_bench_startphases kesmira_bench_userlists
 
 KESMIRA=$BUILD/kesmira
 BAREQT=$BUILD/bench/kesmira_bench_bareqt
@@ -80,6 +83,7 @@ TEXTFLOOR=$BUILD/bench/kesmira_bench_textfloor
 MAPWATCH=$BUILD/bench/kesmira_bench_mapwatch
 INPROCESS=$BUILD/kesmira_bench_inprocess
 STARTPHASES=$BUILD/kesmira_bench_startphases
+USERLISTS=$BUILD/bench/kesmira_bench_userlists
 VLC=$(command -v vlc)
 
 # -- The non-root user -------------------------------------------------------------
@@ -138,13 +142,20 @@ measured_env=(
     XDG_RUNTIME_DIR="$RUNTIME_DIR" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/kesmira-bench-bus
 )
 
+# A user's data folder holding a list of 50,000 entries, readable by the
+# bench user: the launcher must start as fast with it as without.
+LIST_HOME=$WORK/list-home
+"$USERLISTS" --write-list "$LIST_HOME" || log "the 50,000-entry list could not be made"
+chmod -R a+rX "$LIST_HOME"
+
 declare -A COMMAND
 COMMAND[kesmira]="$KESMIRA"
+COMMAND[kesmira-lists]="env XDG_DATA_HOME=$LIST_HOME $KESMIRA"
 COMMAND[textfloor]="$TEXTFLOOR"
 COMMAND[chineseqt]="$CHINESEQT"
 COMMAND[bareqt]="$BAREQT"
 COMMAND[vlc]="$VLC -I qt --no-qt-privacy-ask"
-PROGRAMS=(kesmira textfloor chineseqt bareqt vlc)
+PROGRAMS=(kesmira kesmira-lists textfloor chineseqt bareqt vlc)
 
 # mapwatch as root (it switches to the bench user itself) with the measured
 # environment; extra arguments go before the program.
@@ -161,7 +172,7 @@ watch_pixels() {
     local name=$1
     shift
     local animations=()
-    [[ $name == kesmira ]] && animations=("${KESMIRA_ANIMATIONS[@]}")
+    [[ $name == kesmira* ]] && animations=("${KESMIRA_ANIMATIONS[@]}")
     watch_program "$name" -d "$DAMAGE_MS" "${animations[@]}" "$@"
 }
 
@@ -269,6 +280,10 @@ localedef -i zh_CN -f GBK "$WORK/locales/zh_CN.GBK" 2>>"$RAW/stderr.txt" || log 
 env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" KESMIRA_BENCH_LOCPATH="$WORK/locales" \
     "$INPROCESS" --benchmark_filter='^(RepeatedPopUp|NewCarrierPopUp|OpenTarget|SearchKeystroke)' \
     --benchmark_format=json >"$RAW/inprocess.json" 2>>"$RAW/stderr.txt" || true
+
+log "in-process: a user's list of 50,000 entries beside the catalog"
+env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" "$USERLISTS" --benchmark_format=json \
+    >"$RAW/userlists.json" 2>>"$RAW/stderr.txt" || true
 
 uptime >"$RAW/load-after.txt"
 

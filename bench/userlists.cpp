@@ -5,6 +5,7 @@
 //
 // The list is made here, as IPTV lists are written: extended M3U with
 // tvg attributes, group-title and Chinese titles, in a temporary data folder.
+// "--write-list DIR" only writes it as the launcher keeps it, under DIR.
 
 #include "catalog/catalog.h"
 #include "catalog/menucarrier.h"
@@ -225,6 +226,15 @@ BENCHMARK_CAPTURE(MenuOpening, catalog, false)->Iterations(1)->Repetitions(9)->U
 
 int main(int argc, char **argv)
 {
+    // "--write-list DIR": the list alone, kept under DIR as the launcher
+    // keeps it there, for timing the launcher's start with it present.
+    if (argc == 3 && qstrcmp(argv[1], "--write-list") == 0) {
+        qputenv("XDG_DATA_HOME", argv[2]);
+        QCoreApplication application(argc, argv);
+        const userlists::ImportResult made = userlists::importPlaylist(
+            bigM3u(), {QStringLiteral("/tmp/bench/channels.m3u"), false}, QStringLiteral("channels"));
+        return made.ok() && userlists::store::save(made.list).isEmpty() ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));

@@ -428,6 +428,8 @@ int importCommand(const QStringList &arguments)
     if (run.parser.positionalArguments().isEmpty())
         return run.finish(run.usageError(QStringLiteral("import needs a playlist file or an http(s) address")));
     const QString location = run.parser.positionalArguments().constFirst();
+    // As the user reads it: a password in an address masked.
+    const QString shownLocation = shownArgument(catalog::maskedPassword(location));
     if (run.parser.isSet(name)) {
         if (const QString problem = userlists::nameProblem(run.parser.value(name)); !problem.isEmpty())
             return run.finish(run.usageError(problem));
@@ -436,9 +438,9 @@ int importCommand(const QStringList &arguments)
         userlists::UserLists::instance().importFrom(location, run.parser.value(name), done);
     });
     for (const QString &skipped : report.skipped)
-        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownArgument(location), printable(skipped)));
+        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(skipped)));
     if (!report.ok())
-        return run.finish(run.failure(QStringLiteral("cannot import %1: %2").arg(shownArgument(location), printable(report.error))));
+        return run.finish(run.failure(QStringLiteral("cannot import %1: %2").arg(shownLocation, printable(report.error))));
     run.console.out(QStringLiteral("Imported \"%1\": %2 entries, %3 lines skipped.\n")
                         .arg(printable(report.name))
                         .arg(report.entries)

@@ -7,7 +7,7 @@ _kesmira_catalog()
     prev=${COMP_WORDS[COMP_CWORD-1]}
 
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W 'list export check --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'list export check import lists remove refresh --help --version' -- "$cur"))
         return
     fi
     command=${COMP_WORDS[1]}
@@ -19,14 +19,26 @@ _kesmira_catalog()
         -o|--output|--targets)
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --timeout|--jobs)
+        --timeout|--jobs|--name)
             return ;;
     esac
 
     case $command in
-        list) COMPREPLY=($(compgen -W '--favourites --recent --json --show-passwords --help' -- "$cur")) ;;
-        export) COMPREPLY=($(compgen -W '--format --favourites -o --output --show-passwords --help' -- "$cur")) ;;
-        check) COMPREPLY=($(compgen -W '--timeout --jobs --json --targets --help' -- "$cur")) ;;
+        list) COMPREPLY=($(compgen -W '--favourites --recent --lists --json --show-passwords --help' -- "$cur")) ;;
+        export) COMPREPLY=($(compgen -W '--format --favourites --lists -o --output --show-passwords --help' -- "$cur")) ;;
+        check) COMPREPLY=($(compgen -W '--timeout --jobs --json --targets --lists --help' -- "$cur")) ;;
+        import)
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--name --help' -- "$cur"))
+            else
+                COMPREPLY=($(compgen -f -- "$cur"))
+            fi ;;
+        lists) COMPREPLY=($(compgen -W '--json --help' -- "$cur")) ;;
+        remove|refresh)
+            # The names of the user's lists, one a line.
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -W "$(kesmira-catalog lists --json 2>/dev/null |
+                sed -n 's/^ *"name": "\(.*\)",\{0,1\}$/\1/p')" -- "$cur")) ;;
     esac
 }
 complete -F _kesmira_catalog kesmira-catalog

@@ -168,9 +168,12 @@ private slots:
                            "|Udp|s|udp://@239.0.0.1:1234", "|Mms|s|mmsh://a.example/x"}
             << QStringList{"line 11: a list from an address may not name files on this computer",
                            "line 13: 'smb:' is not a stream a player opens"};
-        QTest::newRow("untitled entries show their file or address; a title falls back to tvg-name")
-            << QByteArray("#EXTM3U\nhttp://a.example/x\n#EXTINF:-1 tvg-name=\"Named\",\nhttp://a.example/y\n")
-            << false << QStringList{"|http://a.example/x|s|http://a.example/x", "|Named|s|http://a.example/y"}
+        QTest::newRow("untitled entries show their file or address, a password masked; else tvg-name")
+            << QByteArray("#EXTM3U\nhttp://a.example/x\nrtsp://me:secret@a.example/y\n#EXTINF:-1 tvg-name=\"Named\",\n"
+                          "http://a.example/z\n")
+            << false
+            << QStringList{"|http://a.example/x|s|http://a.example/x", "|rtsp://me:***@a.example/y|s|rtsp://me:secret@a.example/y",
+                           "|Named|s|http://a.example/z"}
             << QStringList();
     }
     void keepsWhatAPlayerOpens()
@@ -291,6 +294,22 @@ private slots:
         QVERIFY(!catalog::findEntry(favourite));
         QVERIFY(listNamed(QStringLiteral("体育 (2)")));
         QCOMPARE(UserLists::instance().remove(QStringLiteral("体育")), QStringLiteral("there is no list named \"体育\""));
+    }
+
+    // A list file under another name (copied by hand) is read, takes its
+    // own name, and goes when the list is removed.
+    void aListFileUnderAnotherName()
+    {
+        QVERIFY(importNow(writeFile(QStringLiteral("copied.m3u"), "http://a.example/c\n")).ok());
+        const QString own = userlists::store::pathOf(QStringLiteral("copied"));
+        const QString other = userlists::store::folder() + QStringLiteral("/from-a-backup.list");
+        QVERIFY(QFile::rename(own, other));
+        UserLists::instance().reloadForTesting();
+        QVERIFY(listNamed(QStringLiteral("copied")));
+        QVERIFY(QFileInfo::exists(own));
+        QVERIFY(!QFileInfo::exists(other));
+        QCOMPARE(UserLists::instance().remove(QStringLiteral("copied")), QString());
+        QCOMPARE(QDir(userlists::store::folder()).entryList(QDir::Files), QStringList());
     }
 
     void setsADamagedListAside_data()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures: the main window, a dropped-down menu, the
-# search pop-up typed into and opened with nothing typed, then the window at
+# search pop-up typed into and opened with nothing typed, a user's list in
+# the window's own menu, then the window at
 # twice the density, taken from the built
 # program on a virtual X server, and the window on a headless Wayland
 # compositor.
@@ -28,6 +29,24 @@ cat >"$data/kesmira/habits.json" <<HABITS
             {"name": "movi305a", "opened": "$(ago '-5 days')"}]}
 HABITS
 export XDG_DATA_HOME=$data
+
+# A user's own list, written as TV lists are, for the lists' menu.
+cat >"$data/channels.m3u" <<'M3U'
+#EXTM3U
+#EXTINF:-1 tvg-name="CCTV-1" group-title="央视",CCTV-1 综合
+http://192.0.2.20/live/cctv1.m3u8
+#EXTINF:-1 tvg-name="CCTV-5" group-title="央视",CCTV-5 体育
+http://192.0.2.20/live/cctv5.m3u8
+#EXTINF:-1 tvg-name="CCTV-13" group-title="央视",CCTV-13 新闻
+http://192.0.2.20/live/cctv13.m3u8
+#EXTINF:-1 group-title="卫视",湖南卫视
+rtsp://192.0.2.21/hunan
+#EXTINF:-1 group-title="卫视",浙江卫视
+rtsp://192.0.2.21/zhejiang
+#EXTINF:-1 group-title="电台",中国之声
+mms://192.0.2.22/cnr1
+M3U
+"$build/kesmira-catalog" import "$data/channels.m3u" --name 我的电视 >/dev/null
 
 "$build/kesmira" &
 pid=$!
@@ -60,6 +79,19 @@ xdotool key ctrl+f
 sleep 0.8
 import -window root -crop "${WIDTH}x$((HEIGHT + 20))+${X}+${Y}" +repage "$out/favourites.png"
 xdotool key Escape
+sleep 0.3
+
+# The window's own menu › 我的列表 › 我的电视 › 央视.
+xdotool mousemove $((X + 200)) $((Y + 240)) click 3
+sleep 0.5
+xdotool key Down Down Down Right
+sleep 0.5
+xdotool key Right
+sleep 0.5
+xdotool key Right Down
+sleep 0.8
+import -window root -crop "$((WIDTH + 330))x${HEIGHT}+${X}+${Y}" +repage "$out/lists.png"
+xdotool key Escape Escape Escape Escape
 kill $pid
 wait $pid 2>/dev/null || true
 
@@ -88,4 +120,4 @@ area=$(convert "$shots/desktop.png" "$shots/window.png" -compose difference -com
 read -r w h x y <<<"${area//+/}"
 convert "$shots/window.png" -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage "$out/wayland.png"
 rm -rf "$shots"
-echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/favourites.png, $out/main-window-2x.png and $out/wayland.png"
+echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/favourites.png, $out/lists.png, $out/main-window-2x.png and $out/wayland.png"

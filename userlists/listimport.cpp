@@ -1,5 +1,6 @@
 #include "userlists/listimport.h"
 
+#include "catalog/streamaddress.h"
 #include "playlists/playlist.h"
 #include "userlists/pinyin.h"
 
@@ -209,10 +210,11 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
         }
         catalog::Entry entry;
         entry.caption = item.title.trimmed();
+        // An entry without a title shows its file's name or its address,
+        // a password in it masked: menus and the find pop-up show captions.
         if (entry.caption.isEmpty()) {
-            const QString shown = target.action == catalog::ActionKind::LocalFile ? QFileInfo(target.target).fileName()
-                                                                                  : target.target;
-            entry.caption = shown;
+            entry.caption = target.action == catalog::ActionKind::LocalFile ? QFileInfo(target.target).fileName()
+                                                                            : catalog::maskedPassword(target.target);
         }
         entry.action = target.action;
         entry.target = target.target;

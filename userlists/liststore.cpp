@@ -153,8 +153,14 @@ Loaded loadAll()
                 // Two files with one name (one copied by hand): the first wins.
                 const bool twin = std::any_of(loaded.lists.begin(), loaded.lists.end(),
                                               [&list](const UserList &other) { return other.name == list.name; });
-                if (!twin)
-                    loaded.lists.push_back(std::move(list));
+                if (twin)
+                    continue;
+                // A file under another name (copied by hand, from another
+                // version) takes its own, so that it is replaced and removed
+                // as the list is.
+                if (const QString own = pathOf(list.name); own != path && !QFileInfo::exists(own))
+                    QFile::rename(path, own);
+                loaded.lists.push_back(std::move(list));
                 continue;
             }
             const QString aside = platform::setFileAside(path, problem);
