@@ -32,7 +32,8 @@ LIST_GROUP_MENU_MS = 100.0
 
 LABELS = {
     "kesmira": "kesmira",
-    "kesmira-lists": "kesmira with a user's list of 50,000 entries in its data folder",
+    "kesmira-lists": "kesmira with a user's list of 50,000 entries in its data folder (through `env`)",
+    "kesmira-empty": "kesmira with an empty data folder (through `env`, as the one above)",
     "textfloor": "text floor (the same window with every caption of kesmira's main window as plain labels, "
                  "in its faces, sizes, colours and places)",
     "chineseqt": "Chinese baseline (the same window, a Chinese paragraph and a Latin line in kesmira's fonts)",
@@ -465,12 +466,15 @@ def main():
       f"{fmt(memory_runs[0].get('search_MB') if memory_runs else None, 1)}) | "
       f"{fmt(catalog_heap[0].get('MB') if catalog_heap else None, 2)} MB |")
     group_menu = med([r["ms"] for r in lists_group("MenuOpening/group5000")])
-    w(f"| a menu opening until painted: a group of 5,000 made anew; a catalog carrier made anew with "
+    part_runs = lists_group("MenuOpening/group5000")
+    w(f"| a menu opening until painted: a group of 5,000 made anew, then its first part of 1,000 "
+      f"({fmt(med([r.get('group_ms') for r in part_runs]), 1)} + "
+      f"{fmt(med([r.get('part_ms') for r in part_runs]), 1)} ms); a catalog carrier made anew with "
       f"`huayumovie` | {fmt(group_menu, 1)} ms | "
       f"{fmt(med([r['ms'] for r in lists_group('MenuOpening/catalog')]), 1)} ms |")
-    list_map = ratio(median_of(mapped["kesmira-lists"]), k_map)
-    list_final = ratio(median_of(final["kesmira-lists"]), k_final)
-    w(f"| start-up with the list present ÷ without: MapNotify, final pixels | "
+    list_map = ratio(median_of(mapped["kesmira-lists"]), median_of(mapped["kesmira-empty"]))
+    list_final = ratio(median_of(final["kesmira-lists"]), median_of(final["kesmira-empty"]))
+    w(f"| start-up with the list present ÷ with an empty data folder: MapNotify, final pixels | "
       f"{fmt(list_map, 2)} ×, {fmt(list_final, 2)} × | |")
     w("")
 
@@ -537,7 +541,8 @@ def main():
       f"{verdict(None if slowest is None else slowest <= LIST_KEYSTROKE_MS)} |")
     w(f"| the list and its search within {LIST_MEMORY_MB:g} MB of heap | {fmt(heap, 1)} MB | "
       f"{verdict(None if heap is None else heap <= LIST_MEMORY_MB)} |")
-    w(f"| a group menu of 5,000 entries open within {LIST_GROUP_MENU_MS:g} ms | {fmt(group_menu, 1)} ms median | "
+    w(f"| a group of 5,000 entries open, to its first part of 1,000, within {LIST_GROUP_MENU_MS:g} ms | "
+      f"{fmt(group_menu, 1)} ms median | "
       f"{verdict(None if group_menu is None else group_menu <= LIST_GROUP_MENU_MS)} |")
     w("")
     w("Verdicts are on medians, and the largest menu's first pop-up on its worst run too. Start-up "

@@ -14,7 +14,8 @@
 #   - in process (Google Benchmark): the first pop-up of a category menu with
 #     its carrier's creation, a repeated pop-up, and opening a target;
 #   - a user's own list of 50,000 entries: the launcher's start-up with it
-#     present (kesmira-lists), and in process its import, first use, search
+#     present (kesmira-lists) and with an empty data folder (kesmira-empty),
+#     and in process its import, first use, search
 #     per keystroke, heap and a 5,000-entry menu, beside the catalog's.
 # Medians and ratios go to bench/RESULTS.md; the raw figures stay in the build
 # folder (bench-raw/). Nothing here is a test and nothing asserts a time.
@@ -143,19 +144,23 @@ measured_env=(
 )
 
 # A user's data folder holding a list of 50,000 entries, readable by the
-# bench user: the launcher must start as fast with it as without.
+# bench user, and an empty one: the launcher, started the same way through
+# env, must start as fast with the list as without.
 LIST_HOME=$WORK/list-home
+EMPTY_HOME=$WORK/empty-home
 "$USERLISTS" --write-list "$LIST_HOME" || log "the 50,000-entry list could not be made"
-chmod -R a+rX "$LIST_HOME"
+mkdir -p "$EMPTY_HOME"
+chmod -R a+rX "$LIST_HOME" "$EMPTY_HOME"
 
 declare -A COMMAND
 COMMAND[kesmira]="$KESMIRA"
 COMMAND[kesmira-lists]="env XDG_DATA_HOME=$LIST_HOME $KESMIRA"
+COMMAND[kesmira-empty]="env XDG_DATA_HOME=$EMPTY_HOME $KESMIRA"
 COMMAND[textfloor]="$TEXTFLOOR"
 COMMAND[chineseqt]="$CHINESEQT"
 COMMAND[bareqt]="$BAREQT"
 COMMAND[vlc]="$VLC -I qt --no-qt-privacy-ask"
-PROGRAMS=(kesmira kesmira-lists textfloor chineseqt bareqt vlc)
+PROGRAMS=(kesmira kesmira-lists kesmira-empty textfloor chineseqt bareqt vlc)
 
 # mapwatch as root (it switches to the bench user itself) with the measured
 # environment; extra arguments go before the program.

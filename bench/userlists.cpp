@@ -191,15 +191,15 @@ bool popUpUntilPainted(QMenu *menu)
     return watch.painted;
 }
 
+// A group of 5,000 comes in parts of 1,000: timed until the group's menu,
+// then its first part, has painted, as a user walks to its first entries.
 void MenuOpening(benchmark::State &state, bool list)
 {
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        QMenu *shown = nullptr;
         std::unique_ptr<userlists::ListsMenu> lists;
+        QMenu *shown = nullptr;
         if (list) {
-            // Made anew, as each one opens for the first time: the lists'
-            // menu, the list's, then the group's.
             lists = std::make_unique<userlists::ListsMenu>(nullptr);
             emit lists->aboutToShow();
             auto *listMenu = lists->findChild<QMenu *>(
@@ -214,7 +214,18 @@ void MenuOpening(benchmark::State &state, bool list)
             state.SkipWithError("the menu did not open");
             break;
         }
-        state.SetIterationTime(seconds(Clock::now() - start));
+        const Clock::time_point group = Clock::now();
+        QMenu *part = list ? shown->findChildren<QMenu *>().value(0) : nullptr;
+        if (list && (!part || !popUpUntilPainted(part))) {
+            state.SkipWithError("the group's first part did not open");
+            break;
+        }
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(seconds(end - start));
+        state.counters["group_ms"] = std::chrono::duration<double, std::milli>(group - start).count();
+        state.counters["part_ms"] = std::chrono::duration<double, std::milli>(end - group).count();
+        if (part)
+            part->hide();
         shown->hide();
         settle(50);
     }

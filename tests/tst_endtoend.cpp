@@ -232,7 +232,8 @@ private:
     }
 
     // The user's lists as "kesmira-catalog lists --json" reads them from the
-    // folder the program keeps them in, once there are `count` of them.
+    // folder the program keeps them in, once there are `count` of them (at
+    // once for a negative count).
     static QStringList listedLists(int count)
     {
         QStringList names;
@@ -244,7 +245,7 @@ private:
             names.clear();
             for (const QJsonValue &list : QJsonDocument::fromJson(tool.readAllStandardOutput()).array())
                 names.append(list.toObject().value(QLatin1String("name")).toString());
-            if (names.size() == count)
+            if (names.size() == count || count < 0)
                 break;
             QThread::msleep(100);
         } while (!deadline.hasExpired());
@@ -1010,6 +1011,40 @@ private slots:
         waitUntilOnlyMainWindow();
     }
 
+    // A list of more entries than a menu shows comes in parts of 1,000; an
+    // entry chosen in a part opens once, with its exact target.
+    void bigListsComeInParts()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("0parts.m3u"));
+        QFile list(path);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\n");
+        for (int i = 1; i <= 1500; ++i)
+            list.write("#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://192.0.2.9/ch/" + QByteArray::number(i) + "\n");
+        list.close();
+
+        clickAt(QPoint(26 + 60, 66 + 60), 3);
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+              QStringLiteral("Return")});
+        QVERIFY(x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId()));
+        QThread::msleep(300);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+        keys({QStringLiteral("Return")});
+        closeReportBox();
+
+        // 我的列表 › 0parts (first by name) › 1001–1500 › Channel 1001
+        clickAt(QPoint(26 + 60, 66 + 60), 3);
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
+              QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{"http://192.0.2.9/ch/1001"});
+        waitUntilOnlyMainWindow();
+        QThread::msleep(500);
+        QCOMPARE(m_handler.targets().size(), 1);
+    }
+
     // A playlist file, and a link to one as a browser drags it, dropped on
     // the window are imported as lists.
     void ownListsDroppedOnTheWindow()
@@ -1020,7 +1055,7 @@ private slots:
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write("[playlist]\nFile1=http://192.0.2.9/radio\nTitle1=Radio\n");
         list.close();
-        const QStringList before = listedLists(1);
+        const QStringList before = listedLists(-1);
         dropOnWindow({path});
         closeReportBox();
         QVERIFY(listedLists(before.size() + 1).contains(QStringLiteral("radio")));

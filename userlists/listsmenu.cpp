@@ -9,8 +9,14 @@
 #include <QProxyStyle>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <span>
+
 namespace userlists {
 namespace {
+
+// The most entries a menu shows; more are split into parts.
+constexpr size_t kEntriesPerMenu = 1000;
 
 // Reports show this many skipped lines; the rest are counted.
 constexpr int kSkippedShown = 10;
@@ -42,13 +48,6 @@ QMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
     return submenu;
 }
 
-void addEntry(QMenu *menu, const catalog::Entry &entry)
-{
-    QAction *action = menu->addAction(displayedCaption(entry.caption));
-    action->setObjectName(entry.name);
-    QObject::connect(action, &QAction::triggered, action, [&entry] { catalog::runEntryAction(entry); });
-}
-
 // Fills the menu the first time it opens.
 void fillOnFirstShow(QMenu *menu, std::function<void()> fill)
 {
@@ -57,6 +56,40 @@ void fillOnFirstShow(QMenu *menu, std::function<void()> fill)
             return;
         menu->setProperty("filled", true);
         fill();
+    });
+}
+
+// The entries as the menu's own, chosen as the catalog's are. A menu
+// measures every entry's text as it opens: past kEntriesPerMenu the entries
+// go into parts of that many ("1–1000", "1001–2000"...), each its own
+// submenu, so that no menu takes long to open.
+void addEntries(QMenu *menu, std::span<const catalog::Entry> entries)
+{
+    if (entries.size() > kEntriesPerMenu) {
+        for (size_t first = 0; first < entries.size(); first += kEntriesPerMenu) {
+            const std::span<const catalog::Entry> part =
+                entries.subspan(first, std::min(kEntriesPerMenu, entries.size() - first));
+            const QString caption = QStringLiteral("%1–%2").arg(first + 1).arg(first + part.size());
+            QMenu *partMenu = menu->addMenu(caption);
+            partMenu->setAccessibleName(caption);
+            makeScrollable(partMenu);
+            catalog::installEntryButtons(partMenu);
+            fillOnFirstShow(partMenu, [partMenu, part] { addEntries(partMenu, part); });
+        }
+        return;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        QAction *action = menu->addAction(displayedCaption(entries[i].caption));
+        action->setObjectName(entries[i].name);
+        action->setData(int(i));
+    }
+    // One connection a menu, not one an entry. A submenu's choice reaches
+    // its parents too; each menu takes only its own.
+    QObject::connect(menu, &QMenu::triggered, menu, [menu, entries](QAction *action) {
+        bool isEntry = false;
+        const int at = action->data().toInt(&isEntry);
+        if (action->parent() == menu && isEntry && at >= 0 && size_t(at) < entries.size())
+            catalog::runEntryAction(entries[size_t(at)]);
     });
 }
 
@@ -104,17 +137,15 @@ void ListsMenu::fill()
 
 void ListsMenu::fillList(QMenu *menu, const UserList &list)
 {
-    for (const catalog::Entry &child : list.root.children) {
-        if (child.children.empty()) {
-            addEntry(menu, child);
-            continue;
-        }
-        QMenu *group = newSubmenu(menu, child);
-        fillOnFirstShow(group, [group, &child] {
-            for (const catalog::Entry &entry : child.children)
-                addEntry(group, entry);
-        });
+    // Its groups first, then the entries of no group.
+    const std::vector<catalog::Entry> &children = list.root.children;
+    const auto ungrouped = std::find_if(children.begin(), children.end(),
+                                        [](const catalog::Entry &child) { return child.children.empty(); });
+    for (auto child = children.begin(); child != ungrouped; ++child) {
+        QMenu *group = newSubmenu(menu, *child);
+        fillOnFirstShow(group, [group, &entries = child->children] { addEntries(group, entries); });
     }
+    addEntries(menu, std::span<const catalog::Entry>(children).subspan(size_t(ungrouped - children.begin())));
     menu->addSeparator();
     const QString name = list.name;
     QAction *refresh = menu->addAction(QStringLiteral("更新此列表"), this, [this, name] {

@@ -65,8 +65,62 @@ void inBackground(QObject *context, std::function<Result()> work, std::function<
 
 struct Imported {
     Report report;
-    std::shared_ptr<const UserList> list;
+    std::shared_ptr<const UserList> list;  // none when it failed
 };
+
+// Parses the content as the list `name` and keeps it on disk.
+Imported importContent(const QByteArray &content, const ListSource &source, const QString &name)
+{
+    Imported imported{{name, nameProblem(name), 0, {}}, nullptr};
+    if (!imported.report.ok())
+        return imported;
+    ImportResult result = importPlaylist(content, source, name);
+    imported.report.skipped = result.skipped;
+    if (!result.ok()) {
+        imported.report.error = result.error;
+        return imported;
+    }
+    if (const QString error = store::save(result.list); !error.isEmpty()) {
+        imported.report.error = QStringLiteral("it could not be kept: ") + error;
+        return imported;
+    }
+    imported.report.entries = result.list.entryCount();
+    compactPinyin(&result.list);
+    imported.list = std::make_shared<const UserList>(std::move(result.list));
+    return imported;
+}
+
+// Fetches the list's address (on this thread, as transfers run) or reads
+// its file, then parses and keeps it, off the window's thread; `then` runs
+// on the window's thread. `whenMissing` tells a file that is not there.
+void readList(QObject *context, const QString &location, bool isAddress, const QString &name, const QString &whenMissing,
+              std::function<void(Imported)> then)
+{
+    if (isAddress) {
+        fetchList(location, context, [context, location, name, then](Fetched fetched) {
+            if (!fetched.error.isEmpty()) {
+                then(Imported{{name, fetched.error, 0, {}}, nullptr});
+                return;
+            }
+            inBackground<Imported>(
+                context,
+                [body = std::move(fetched.body), type = fetched.contentType, location, name] {
+                    return importContent(body, ListSource{location, true, type}, name);
+                },
+                then);
+        });
+        return;
+    }
+    inBackground<Imported>(
+        context,
+        [location, name, whenMissing] {
+            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(location), kMaxPlaylistBytes);
+            if (!file.ok())
+                return Imported{{name, file.missing ? whenMissing : file.error, 0, {}}, nullptr};
+            return importContent(file.bytes, ListSource{location, false}, name);
+        },
+        then);
+}
 
 }  // namespace
 
@@ -137,39 +191,6 @@ QString UserLists::freeName(const QString &wanted, const Lists &lists)
     return name;
 }
 
-Report UserLists::importContentNow(const QByteArray &content, const ListSource &source, const QString &name,
-                                   std::shared_ptr<const UserList> *imported)
-{
-    Report report{name, nameProblem(name), 0, {}};
-    if (!report.ok())
-        return report;
-    ImportResult result = importPlaylist(content, source, name);
-    report.skipped = result.skipped;
-    if (!result.ok()) {
-        report.error = result.error;
-        return report;
-    }
-    if (const QString error = store::save(result.list); !error.isEmpty()) {
-        report.error = QStringLiteral("it could not be kept: ") + error;
-        return report;
-    }
-    report.entries = result.list.entryCount();
-    if (imported) {
-        compactPinyin(&result.list);
-        *imported = std::make_shared<const UserList>(std::move(result.list));
-    }
-    return report;
-}
-
-Report UserLists::importFileNow(const QByteArray &path, const QString &name)
-{
-    const platform::FileContent file = platform::readRegularFile(path, kMaxPlaylistBytes);
-    if (!file.ok())
-        return {name, file.missing ? QStringLiteral("there is no such file") : file.error, 0, {}};
-    const ListSource source{QFileInfo(QFile::decodeName(path)).absoluteFilePath(), false};
-    return importContentNow(file.bytes, source, name);
-}
-
 void UserLists::importFrom(const QString &fileOrAddress, const QString &wantedName, std::function<void(Report)> done)
 {
     load();
@@ -185,46 +206,11 @@ void UserLists::importFrom(const QString &fileOrAddress, const QString &wantedNa
         done({name, QStringLiteral("a list named \"%1\" exists already").arg(name), 0, {}});
         return;
     }
-    const auto parse = [this, name, done](QByteArray content, ListSource source) {
-        inBackground<Imported>(
-            this,
-            [content = std::move(content), source = std::move(source), name] {
-                Imported imported;
-                imported.report = importContentNow(content, source, name, &imported.list);
-                return imported;
-            },
-            [this, done](Imported imported) {
-                if (imported.list)
-                    put(imported.list);
-                done(imported.report);
-            });
-    };
-    if (address) {
-        fetchList(location, this, [name, location, done, parse](Fetched fetched) {
-            if (!fetched.error.isEmpty())
-                done({name, fetched.error, 0, {}});
-            else
-                parse(fetched.body, ListSource{location, true, fetched.contentType});
-        });
-        return;
-    }
-    inBackground<Imported>(
-        this,
-        [location, name] {
-            Imported imported;
-            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(location), kMaxPlaylistBytes);
-            if (!file.ok()) {
-                imported.report = {name, file.missing ? QStringLiteral("there is no such file") : file.error, 0, {}};
-                return imported;
-            }
-            imported.report = importContentNow(file.bytes, ListSource{location, false}, name, &imported.list);
-            return imported;
-        },
-        [this, done](Imported imported) {
-            if (imported.list)
-                put(imported.list);
-            done(imported.report);
-        });
+    readList(this, location, address, name, QStringLiteral("there is no such file"), [this, done](Imported imported) {
+        if (imported.list)
+            put(imported.list);
+        done(imported.report);
+    });
 }
 
 void UserLists::refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done)
@@ -255,38 +241,7 @@ void UserLists::refreshNext(std::vector<std::shared_ptr<const UserList>> pending
         reports->push_back(imported.report);
         refreshNext(pending, reports, done);
     };
-    const QString name = list->name;
-    const QString source = list->source;
-    if (list->fromAddress) {
-        fetchList(source, this, [this, name, source, next](Fetched fetched) {
-            if (!fetched.error.isEmpty()) {
-                next(Imported{{name, fetched.error, 0, {}}, nullptr});
-                return;
-            }
-            inBackground<Imported>(
-                this,
-                [body = std::move(fetched.body), type = fetched.contentType, name, source] {
-                    Imported imported;
-                    imported.report = importContentNow(body, ListSource{source, true, type}, name, &imported.list);
-                    return imported;
-                },
-                next);
-        });
-        return;
-    }
-    inBackground<Imported>(
-        this,
-        [name, source] {
-            Imported imported;
-            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(source), kMaxPlaylistBytes);
-            if (!file.ok()) {
-                imported.report = {name, file.missing ? QStringLiteral("its file is gone") : file.error, 0, {}};
-                return imported;
-            }
-            imported.report = importContentNow(file.bytes, ListSource{source, false}, name, &imported.list);
-            return imported;
-        },
-        next);
+    readList(this, list->source, list->fromAddress, list->name, QStringLiteral("its file is gone"), next);
 }
 
 void UserLists::refreshIfDue()

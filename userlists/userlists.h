@@ -60,12 +60,6 @@ public:
     // Forgets what was read; the next use reads the folder again. For tests.
     void reloadForTesting();
 
-    // The same work, done at once on the calling thread: for the catalog
-    // tool, and for the worker threads above. `name` must be free unless
-    // `replacing`.
-    static Report importFileNow(const QByteArray &path, const QString &name);
-    static Report importContentNow(const QByteArray &content, const ListSource &source, const QString &name,
-                                   std::shared_ptr<const UserList> *imported = nullptr);
     // The name itself if no list has it, else "name (2)", "name (3)"...
     static QString freeName(const QString &wanted, const Lists &lists);
 
