@@ -474,8 +474,13 @@ def main():
       f"{fmt(med([r['ms'] for r in lists_group('MenuOpening/catalog')]), 1)} ms |")
     list_map = ratio(median_of(mapped["kesmira-lists"]), median_of(mapped["kesmira-empty"]))
     list_final = ratio(median_of(final["kesmira-lists"]), median_of(final["kesmira-empty"]))
-    w(f"| start-up with the list present ÷ with an empty data folder: MapNotify, final pixels | "
-      f"{fmt(list_map, 2)} ×, {fmt(list_final, 2)} × | |")
+    # The two differ only in what the data folder holds: compared round by
+    # round, the machine's drift over the run cancels out.
+    paired_map = per_round_ratio("map_ms", "kesmira-lists", "kesmira-empty")
+    paired_final = per_round_ratio("final_ms", "kesmira-lists", "kesmira-empty")
+    w(f"| start-up with the list present ÷ with an empty data folder: MapNotify, final pixels; "
+      f"in brackets the median of the per-round ratios | {fmt(list_map, 2)} × ({fmt(paired_map, 2)} ×), "
+      f"{fmt(list_final, 2)} × ({fmt(paired_final, 2)} ×) | |")
     w("")
 
     # -- Targets ---------------------------------------------------------------------
@@ -532,8 +537,9 @@ def main():
       f"(slowest query's median) | {verdict(None if worst is None else worst < 1000.0)} |")
     w(f"| a list of 50,000 entries imported within {LIST_IMPORT_MS:g} ms | {fmt(imported, 1)} ms | "
       f"{verdict(None if imported is None else imported <= LIST_IMPORT_MS)} |")
-    unchanged = None if list_map is None or list_final is None else max(list_map, list_final)
-    w(f"| start-up unchanged with the list present (within {LIST_STARTUP_UNCHANGED:.2f} ×) | "
+    unchanged = None if paired_map is None or paired_final is None else max(paired_map, paired_final)
+    w(f"| start-up unchanged with the list present (within {LIST_STARTUP_UNCHANGED:.2f} ×, the per-round "
+      f"ratios' median: the two runs differ only in the data folder) | "
       f"{fmt(unchanged, 2)} × | {verdict(None if unchanged is None else unchanged <= LIST_STARTUP_UNCHANGED)} |")
     slowest = max((v for v in list_keys.values() if v is not None), default=None)
     w(f"| search per keystroke over the catalog and the list within {LIST_KEYSTROKE_MS:g} ms | "

@@ -427,15 +427,16 @@ int importCommand(const QStringList &arguments)
         return run.finish(status);
     if (run.parser.positionalArguments().isEmpty())
         return run.finish(run.usageError(QStringLiteral("import needs a playlist file or an http(s) address")));
-    const QString location = run.parser.positionalArguments().constFirst();
+    const QString location = argumentText(run.parser.positionalArguments().constFirst());
     // As the user reads it: a password in an address masked.
-    const QString shownLocation = shownArgument(catalog::maskedPassword(location));
+    const QString shownLocation = printable(catalog::maskedPassword(location));
+    const QString listName = argumentText(run.parser.value(name));
     if (run.parser.isSet(name)) {
-        if (const QString problem = userlists::nameProblem(run.parser.value(name)); !problem.isEmpty())
+        if (const QString problem = userlists::nameProblem(listName); !problem.isEmpty())
             return run.finish(run.usageError(problem));
     }
     const userlists::Report report = waitFor<userlists::Report>([&](auto done) {
-        userlists::UserLists::instance().importFrom(location, run.parser.value(name), done);
+        userlists::UserLists::instance().importFrom(location, listName, done);
     });
     for (const QString &skipped : report.skipped)
         run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(skipped)));
@@ -487,11 +488,11 @@ int removeCommand(const QStringList &arguments)
         return run.finish(status);
     if (run.parser.positionalArguments().isEmpty())
         return run.finish(run.usageError(QStringLiteral("remove needs the name of a list")));
-    const QString name = run.parser.positionalArguments().constFirst();
+    const QString name = argumentText(run.parser.positionalArguments().constFirst());
     const QString error = userlists::UserLists::instance().remove(name);
     favourites::Habits::instance().flush();
     if (!error.isEmpty())
-        return run.finish(run.failure(QStringLiteral("cannot remove %1: %2").arg(shownArgument(name), printable(error))));
+        return run.finish(run.failure(QStringLiteral("cannot remove %1: %2").arg(printable(name), printable(error))));
     return run.finish(ExitOk);
 }
 
@@ -500,10 +501,10 @@ int refreshCommand(const QStringList &arguments)
     Invocation run(arguments, kRefreshUsage);
     if (int status = ExitOk; !run.parse({}, &status, 1))
         return run.finish(status);
-    const QString name = run.parser.positionalArguments().value(0);
+    const QString name = argumentText(run.parser.positionalArguments().value(0));
     const std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
     if (!name.isEmpty() && std::none_of(lists->begin(), lists->end(), [&name](const auto &list) { return list->name == name; }))
-        return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(shownArgument(name))));
+        return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(printable(name))));
     const auto reports = waitFor<std::vector<userlists::Report>>(
         [&](auto done) { userlists::UserLists::instance().refresh(name, done); });
     int status = ExitOk;

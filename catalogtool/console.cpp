@@ -67,9 +67,14 @@ QByteArray argumentBytes(const QString &argument)
     return bytes;
 }
 
+QString argumentText(const QString &argument)
+{
+    return platform::fromLocaleCharset(argumentBytes(argument));
+}
+
 QString shownArgument(const QString &argument)
 {
-    return printable(platform::fromLocaleCharset(argumentBytes(argument)));
+    return printable(argumentText(argument));
 }
 
 void Console::out(const QString &text)

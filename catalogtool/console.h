@@ -18,6 +18,9 @@ QString printable(const QString &text);
 // exactly, whatever the locale, while options (plain ASCII) parse as text.
 QString argumentFromBytes(const QByteArray &bytes);
 QByteArray argumentBytes(const QString &argument);
+// An argument as text: its bytes in the locale's character set (a list's
+// name, an address).
+QString argumentText(const QString &argument);
 // An argument as the user sees it, for a message.
 QString shownArgument(const QString &argument);
 

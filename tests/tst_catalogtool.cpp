@@ -209,6 +209,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         const auto runIn = [&environment](const QStringList &arguments) {
             auto process = std::make_unique<QProcess>();
             process->setProcessEnvironment(environment);
@@ -259,6 +260,21 @@ private slots:
         QCOMPARE(failed.exitCode, 2);
         QCOMPARE(failed.err, QStringLiteral("kesmira-catalog: \"tv\" not refreshed, its last copy kept: its file is gone\n"));
         QVERIFY(runIn({QStringLiteral("lists")}).out.startsWith(QStringLiteral("tv  3 entries")));
+
+        // Names are text in the locale's character set.
+        QCOMPARE(runIn({QStringLiteral("import"), playlist.chopped(7) + QStringLiteral("missing.m3u")}).exitCode, 2);
+        // A text file named .m3u is no list, however many of its lines look like paths.
+        QFile::copy(QFINDTESTDATA("tst_catalogtool.cpp"), playlist);
+        const Run text = runIn({QStringLiteral("import"), playlist, QStringLiteral("--name"), QStringLiteral("电视")});
+        QCOMPARE(text.exitCode, 2);
+        QVERIFY2(text.err.contains(QStringLiteral(": it does not read as a playlist: ")), qPrintable(text.err));
+        QFile::remove(playlist);
+        writeList("#EXTM3U\nhttp://tv.example/one\n");
+        QCOMPARE(runIn({QStringLiteral("import"), playlist, QStringLiteral("--name"), QStringLiteral("电视")}).out,
+                 QStringLiteral("Imported \"电视\": 1 entries, 0 lines skipped.\n"));
+        QVERIFY(runIn({QStringLiteral("lists")}).out.contains(QStringLiteral("电视  1 entries")));
+        QCOMPARE(runIn({QStringLiteral("remove"), QStringLiteral("电视")}).exitCode, 0);
+        QFile::remove(playlist);
 
         QCOMPARE(runIn({QStringLiteral("remove"), QStringLiteral("tv")}).exitCode, 0);
         QCOMPARE(runIn({QStringLiteral("lists")}).out, QString());

@@ -90,7 +90,7 @@ xdotool key Right
 sleep 0.5
 xdotool key Right Down
 sleep 0.8
-import -window root -crop "$((WIDTH + 330))x${HEIGHT}+${X}+${Y}" +repage "$out/lists.png"
+import -window root -crop "$((WIDTH + 330))x$((HEIGHT + 40))+${X}+${Y}" +repage "$out/lists.png"
 xdotool key Escape Escape Escape Escape
 kill $pid
 wait $pid 2>/dev/null || true

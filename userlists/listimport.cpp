@@ -110,6 +110,14 @@ bool looksLikeWebPage(const QByteArray &content, const QByteArray &contentType)
            || (opening.startsWith("<") && (opening.contains("<html") || opening.contains("<head")));
 }
 
+bool isExtendedM3u(const QByteArray &content)
+{
+    QByteArrayView view(content);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    return view.trimmed().first(std::min<qsizetype>(view.trimmed().size(), 7)).compare("#EXTM3U", Qt::CaseInsensitive) == 0;
+}
+
 QString lastPart(const QString &location, bool isAddress)
 {
     if (isAddress) {
@@ -192,6 +200,7 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     std::vector<Skipped> skipped;
     for (const playlists::Problem &problem : playlist.problems)
         skipped.push_back({problem.line, problem.text});
+    qsizetype unusable = 0;
 
     UserList &list = result.list;
     list.name = name;
@@ -206,6 +215,7 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
         const Target target = classify(item.target.trimmed(), source);
         if (!target.problem.isEmpty()) {
             skipped.push_back({item.line, target.problem});
+            ++unusable;
             continue;
         }
         catalog::Entry entry;
@@ -240,6 +250,15 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     for (const Skipped &skip : skipped)
         result.skipped.append(skip.line > 0 ? QStringLiteral("line %1: %2").arg(skip.line).arg(skip.text) : skip.text);
 
+    // A plain list (no "#EXTM3U") is only lines: a text file named .m3u
+    // would pass for one, so most of its lines must be something to open.
+    const qsizetype usable = qsizetype(playlist.items.size()) - unusable;
+    if (format == playlists::Format::M3u && !isExtendedM3u(content) && unusable > usable) {
+        result.error = QStringLiteral("it does not read as a playlist: %1 of its %2 lines name nothing to open")
+                           .arg(unusable)
+                           .arg(playlist.items.size());
+        return result;
+    }
     if (list.root.children.empty()) {
         result.error = playlist.items.empty() ? QStringLiteral("it holds no entries")
                                               : QStringLiteral("none of its %1 entries can be opened (%2)")

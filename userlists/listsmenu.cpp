@@ -113,6 +113,16 @@ ListsMenu::ListsMenu(QWidget *parent) : QMenu(caption(), parent)
     connect(this, &QMenu::aboutToShow, this, &ListsMenu::fill);
 }
 
+QWidget *ListsMenu::boxOwner() const
+{
+    // The window the menus came from, not a menu: a box over a menu that
+    // has closed would belong to nothing on the screen.
+    QWidget *owner = parentWidget();
+    while (qobject_cast<QMenu *>(owner) && owner->parentWidget())
+        owner = owner->parentWidget();
+    return owner;
+}
+
 QString ListsMenu::caption()
 {
     return QString::fromUtf16(kListsCaption);
@@ -151,7 +161,7 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     QAction *refresh = menu->addAction(QStringLiteral("更新此列表"), this, [this, name] {
         UserLists::instance().refresh(name, [this](const std::vector<Report> &reports) {
             for (const Report &report : reports)
-                platform::openMessageBox(reportText(report, true), QString(), parentWidget(), {});
+                platform::openMessageBox(reportText(report, true), QString(), boxOwner(), {});
         });
     });
     refresh->setObjectName(QStringLiteral("refreshList"));
@@ -163,12 +173,12 @@ void ListsMenu::askToRemove(const QString &name)
 {
     QMessageBox box(QMessageBox::Question, QString::fromUtf16(platform::kApplicationTitle),
                     QStringLiteral("删除列表“%1”？它的条目也会从收藏和最近打开中删除。").arg(name),
-                    QMessageBox::Yes | QMessageBox::No, parentWidget());
+                    QMessageBox::Yes | QMessageBox::No, boxOwner());
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
     if (const QString error = UserLists::instance().remove(name); !error.isEmpty())
-        platform::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), parentWidget(), {});
+        platform::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), boxOwner(), {});
 }
 
 QString reportText(const Report &report, bool refreshed)

@@ -26,6 +26,7 @@ private:
     void fill();
     void fillList(QMenu *menu, const UserList &list);
     void askToRemove(const QString &name);
+    QWidget *boxOwner() const;
 
     // The lists the submenus were made from; they live as long as these.
     std::shared_ptr<const Lists> m_shown;
