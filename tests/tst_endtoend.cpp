@@ -252,6 +252,27 @@ private:
         return names;
     }
 
+    // Writes the playlist and imports it through "导入播放列表…" in the
+    // window's menu, typing its path; returns once the report is closed.
+    void importThroughWindowMenu(const QString &fileName, const QByteArray &content) const
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(fileName);
+        QFile list(path);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(content);
+        list.close();
+        clickAt(QPoint(26 + 60, 66 + 60), 3);  // the poster
+        QVERIFY(waitForOtherWindow());
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+              QStringLiteral("Return")});
+        QVERIFY(x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId()));
+        QThread::msleep(300);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+        keys({QStringLiteral("Return")});
+        closeReportBox();
+    }
+
     // Closes the box that tells how an import went.
     void closeReportBox() const
     {
@@ -978,28 +999,13 @@ private slots:
         waitUntilOnlyMainWindow();
     }
 
-    // The close glyph ends the program at once, with success.
     // A playlist imported through "导入播放列表…" in the window's menu, then
     // its entry opened from "我的列表" with the exact target it names.
     void ownListFromTheWindowMenu()
     {
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("sports.m3u"));
-        QFile list(path);
-        QVERIFY(list.open(QIODevice::WriteOnly));
         const QByteArray target = "rtsp://192.0.2.9/体育 台?a=1&b=[2]";
-        list.write("#EXTM3U\n#EXTINF:-1 group-title=\"体育\",体育台\n" + target + "\n#EXTINF:-1,Not media\n/etc/passwd\n");
-        list.close();
-
-        clickAt(QPoint(26 + 60, 66 + 60), 3);  // the poster
-        QVERIFY(waitForOtherWindow());
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-              QStringLiteral("Return")});
-        QVERIFY(x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId()));
-        QThread::msleep(300);
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
-        keys({QStringLiteral("Return")});
-        closeReportBox();
+        importThroughWindowMenu(QStringLiteral("sports.m3u"), "#EXTM3U\n#EXTINF:-1 group-title=\"体育\",体育台\n" + target
+                                                                  + "\n#EXTINF:-1,Not media\n/etc/passwd\n");
         QCOMPARE(listedLists(1), QStringList{QStringLiteral("sports")});
 
         // 我的列表 › sports › 体育 › 体育台
@@ -1015,24 +1021,10 @@ private slots:
     // entry chosen in a part opens once, with its exact target.
     void bigListsComeInParts()
     {
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("0parts.m3u"));
-        QFile list(path);
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("#EXTM3U\n");
+        QByteArray channels = "#EXTM3U\n";
         for (int i = 1; i <= 1500; ++i)
-            list.write("#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://192.0.2.9/ch/" + QByteArray::number(i) + "\n");
-        list.close();
-
-        clickAt(QPoint(26 + 60, 66 + 60), 3);
-        QVERIFY(waitForOtherWindow());
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-              QStringLiteral("Return")});
-        QVERIFY(x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId()));
-        QThread::msleep(300);
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
-        keys({QStringLiteral("Return")});
-        closeReportBox();
+            channels += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://192.0.2.9/ch/" + QByteArray::number(i) + "\n";
+        importThroughWindowMenu(QStringLiteral("0parts.m3u"), channels);
 
         // 我的列表 › 0parts (first by name) › 1001–1500 › Channel 1001
         clickAt(QPoint(26 + 60, 66 + 60), 3);
@@ -1077,6 +1069,7 @@ private slots:
         QVERIFY(listedLists(before.size() + 2).contains(QStringLiteral("web")));
     }
 
+    // The close glyph ends the program at once, with success.
     void closeGlyphEndsTheProgram()
     {
         clickAt(QPoint(492 + 6, 8 + 6));
