@@ -50,7 +50,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *menu = static_cast<QMenu *>(watched);
+        // One filter outlives the menus: a menu being destroyed is a menu
+        // no more by the time its last events arrive.
+        auto *menu = qobject_cast<QMenu *>(watched);
+        if (!menu)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
