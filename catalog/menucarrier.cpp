@@ -20,12 +20,6 @@ QHash<QString, QPointer<MenuCarrier>> &instances()
     return carriers;
 }
 
-// Captions show as written: '&' is no access-key marker here.
-QString displayedCaption(const QString &caption)
-{
-    return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 EntryMenuHandler &entryMenuHandler()
 {
     static EntryMenuHandler handler;
@@ -120,6 +114,11 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries)
 }
 
 }  // namespace
+
+QString displayedCaption(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 void installEntryButtons(QMenu *menu)
 {

@@ -17,6 +17,9 @@ struct Entry;
 // opened from it, and the menus close as a choice closes them.
 using EntryMenuHandler = std::function<bool(const Entry &entry, QPoint globalPosition, QWidget *over)>;
 
+// A caption as a menu shows it: as written, '&' being no access-key marker.
+QString displayedCaption(const QString &caption);
+
 // Makes the menu's entries answer as the category menus' do: chosen with
 // the left button and the keyboard only, their own menu on the right
 // button, Shift+F10 or the Menu key. Entries are found by their actions'

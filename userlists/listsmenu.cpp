@@ -21,11 +21,6 @@ constexpr size_t kEntriesPerMenu = 1000;
 // Reports show this many skipped lines; the rest are counted.
 constexpr int kSkippedShown = 10;
 
-QString displayedCaption(const QString &caption)
-{
-    return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 class ScrollingMenuStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -39,7 +34,7 @@ public:
 
 QMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
 {
-    QMenu *submenu = parent->addMenu(displayedCaption(entry.caption));
+    QMenu *submenu = parent->addMenu(catalog::displayedCaption(entry.caption));
     submenu->setObjectName(entry.name);
     submenu->setAccessibleName(entry.caption);
     submenu->menuAction()->setObjectName(entry.name);
@@ -79,7 +74,7 @@ void addEntries(QMenu *menu, std::span<const catalog::Entry> entries)
         return;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        QAction *action = menu->addAction(displayedCaption(entries[i].caption));
+        QAction *action = menu->addAction(catalog::displayedCaption(entries[i].caption));
         action->setObjectName(entries[i].name);
         action->setData(int(i));
     }

@@ -21,8 +21,7 @@ struct UserList {
     // it, sparing a string a title (see compactPinyin).
     QString pinyinText;
 
-    // What every entry's name in the list has after "list:": "Hz3a9c".
-    QString id() const { return idOf(name); }
+    // What every entry's name in a list has after "list:": "Hz3a9c".
     static QString idOf(const QString &listName);
     qsizetype entryCount() const;
 };
