@@ -3,6 +3,7 @@
 
 #include "buildsettings.h"
 #include "accessibility/accessibility.h"
+#include "catalog/catalogmenu.h"
 #include "catalog/entryaction.h"
 #include "catalog/menucarrier.h"
 #include "catalog/reachable.h"
@@ -11,6 +12,9 @@
 #include "frame/module01.h"
 #include "frame/topmost.h"
 #include "help/helpcommands.h"
+#include "linkcheck/checkprogress.h"
+#include "linkcheck/linkmarks.h"
+#include "linkcheck/windowcheck.h"
 #include "platform/controlevents.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
@@ -116,6 +120,7 @@ void FrmMain::connectCategoryBar()
             catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(QLatin1String(category.carrier));
             if (!carrier)
                 return;
+            linkcheck::updateLinkMarks();
             // The first pixel below the button's lower-left corner.
             const QPoint below(button->x(), button->y() + button->height());
             carrier->popUp(QLatin1String(category.menu), this, below, button->text());
@@ -130,7 +135,7 @@ void FrmMain::connectHabits()
     // The file is read with the first open or the first look at the lists,
     // never before the window is up.
     catalog::setEntryOpenedHandler([](const QString &name) { favourites::Habits::instance().recordOpened(name); });
-    catalog::MenuCarrier::setEntryMenuHandler(favourites::execEntryMenu);
+    catalog::CatalogMenu::setEntryMenuHandler(favourites::execEntryMenu);
     favourites::Habits::setProblemReporter([this](const QString &text) {
         platform::openMessageBox(text, QString(), this, {});
     });
@@ -300,6 +305,21 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
         m_windowMenu->addAction(QStringLiteral("更新我的列表"), this, &FrmMain::refreshAllLists)
             ->setObjectName(QStringLiteral("refreshLists"));
         m_windowMenu->addSeparator();
+        QAction *checkLinks = m_windowMenu->addAction(QStringLiteral("检查链接"), this, &FrmMain::checkOrStopLinks);
+        checkLinks->setObjectName(QStringLiteral("checkLinks"));
+        QAction *lastCheck = m_windowMenu->addAction(QString());
+        lastCheck->setObjectName(QStringLiteral("lastLinkCheck"));
+        lastCheck->setEnabled(false);
+        connect(m_windowMenu, &QMenu::aboutToShow, this, [this, checkLinks, lastCheck] {
+            linkcheck::updateLinkMarks();
+            const bool running = m_linkCheck && m_linkCheck->running();
+            checkLinks->setText(running ? QStringLiteral("停止检查链接") : QStringLiteral("检查链接"));
+            const QDateTime checked = linkcheck::lastCheck();
+            lastCheck->setVisible(checked.isValid());
+            if (checked.isValid())
+                lastCheck->setText(linkcheck::lastCheckText(checked, QDateTime::currentDateTimeUtc()));
+        });
+        m_windowMenu->addSeparator();
         m_windowMenu->addAction(QStringLiteral("最小化"), this, &SkinnedWindow::minimizeWindow);
         QAction *quit = m_windowMenu->addAction(QStringLiteral("退出"), this, &SkinnedWindow::closeProgram);
         // Shown beside the entry; the window's own shortcut does the work.
@@ -309,10 +329,26 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
     m_windowMenu->popup(globalPosition);
 }
 
+void FrmMain::checkOrStopLinks()
+{
+    if (!m_linkCheck) {
+        m_linkCheck = new linkcheck::WindowCheck(this);
+        m_linkCheckNote = new linkcheck::CheckProgress(m_linkCheck, this);
+    }
+    if (m_linkCheck->running()) {
+        m_linkCheck->stop();
+        m_linkCheckNote->hide();
+        return;
+    }
+    m_linkCheckNote->showBeside();
+    m_linkCheck->start();
+}
+
 void FrmMain::openSearch(const QString &typed)
 {
     if (Form2::loaded())
         return;
+    linkcheck::updateLinkMarks();
     if (!m_search)
         m_search = new search::SearchPopup(this);
     // Below the category bar, aligned with the first button's left edge.

@@ -12,6 +12,10 @@ class frmMain;
 namespace search {
 class SearchPopup;
 }
+namespace linkcheck {
+class CheckProgress;
+class WindowCheck;
+}
 class QLabel;
 class QMenu;
 class Topmost;
@@ -53,6 +57,9 @@ private:
     void pointAtLink(QLabel *pointed);
     void openSearch(const QString &typed);
     void openWindowMenu(QPoint globalPosition);
+    // "检查链接": starts the check with its note beside the window, or, while
+    // one runs, stops it.
+    void checkOrStopLinks();
     // Where a menu opened from the keyboard appears: on the focused control.
     QPoint focusedPlace() const;
 
@@ -68,4 +75,7 @@ private:
     QHash<QLabel *, QWidget *> m_linkKeys;
     // The menu beside the design's: staying on top, minimise, quit.
     QMenu *m_windowMenu = nullptr;
+    // Made when the user first asks for a link check.
+    linkcheck::WindowCheck *m_linkCheck = nullptr;
+    linkcheck::CheckProgress *m_linkCheckNote = nullptr;
 };

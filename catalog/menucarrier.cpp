@@ -1,12 +1,10 @@
 #include "catalog/menucarrier.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogmenu.h"
 #include "catalog/entryaction.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 
 #include <utility>
@@ -20,78 +18,8 @@ QHash<QString, QPointer<MenuCarrier>> &instances()
     return carriers;
 }
 
-EntryMenuHandler &entryMenuHandler()
-{
-    static EntryMenuHandler handler;
-    return handler;
-}
-
-// Closes the menu and every menu it was opened from.
-void closeMenuChain(QMenu *menu)
-{
-    for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget())
-        open->hide();
-}
-
-// Entries are chosen with the left button and the keyboard only. The right
-// button, Shift+F10 or the Menu key over an entry that opens something
-// shows the entry's own menu; any other button over the menu does nothing,
-// and outside it still closes it.
-class EntryButtons : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // One filter outlives the menus: a menu being destroyed is a menu
-        // no more by the time its last events arrive.
-        auto *menu = qobject_cast<QMenu *>(watched);
-        if (!menu)
-            return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            const QPoint at = mouse->position().toPoint();
-            if (mouse->button() == Qt::LeftButton || !menu->rect().contains(at))
-                return false;
-            if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton)
-                showEntryMenu(menu, menu->actionAt(at), mouse->globalPosition().toPoint());
-            return true;
-        }
-        case QEvent::KeyPress: {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            const bool menuKey = key->key() == Qt::Key_Menu
-                                 || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
-            if (!menuKey || !menu->activeAction())
-                return false;
-            const QRect place = menu->actionGeometry(menu->activeAction());
-            showEntryMenu(menu, menu->activeAction(), menu->mapToGlobal(place.center()));
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-private:
-    static void showEntryMenu(QMenu *menu, QAction *action, QPoint globalPosition)
-    {
-        if (!action || action->menu() || !entryMenuHandler())
-            return;
-        const Entry *entry = findEntry(action->objectName());
-        if (!entry || !opensTarget(*entry))
-            return;
-        if (entryMenuHandler()(*entry, globalPosition, menu))
-            closeMenuChain(menu);
-    }
-};
-
 void addEntries(QMenu *menu, const std::vector<Entry> &entries)
 {
-    installEntryButtons(menu);
     for (const Entry &entry : entries) {
         QAction *action = nullptr;
         if (entry.children.empty()) {
@@ -99,7 +27,8 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries)
             // Leaves run their action; entries with a submenu only open it.
             QObject::connect(action, &QAction::triggered, action, [&entry] { runEntryAction(entry); });
         } else {
-            QMenu *submenu = menu->addMenu(displayedCaption(entry.caption));
+            auto *submenu = new CatalogMenu(displayedCaption(entry.caption), menu);
+            menu->addMenu(submenu);
             submenu->setObjectName(entry.name);
             // What a screen reader calls the menu when it opens.
             submenu->setAccessibleName(entry.caption);
@@ -115,26 +44,13 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries)
 
 }  // namespace
 
-QString displayedCaption(const QString &caption)
-{
-    return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-void installEntryButtons(QMenu *menu)
-{
-    // One filter serves every menu; it lives as long as the program.
-    static EntryButtons *const filter = new EntryButtons(qApp);
-    menu->installEventFilter(filter);
-}
-
 MenuCarrier::MenuCarrier(const Carrier &carrier)
 {
     setObjectName(carrier.name);
     for (const Entry &topLevel : carrier.menus) {
-        auto *menu = new QMenu(this);
+        // The title is never displayed in a pop-up; kept for completeness.
+        auto *menu = new CatalogMenu(displayedCaption(topLevel.caption), this);
         menu->setObjectName(topLevel.name);
-        // Never displayed in a pop-up; kept for completeness.
-        menu->setTitle(displayedCaption(topLevel.caption));
         addEntries(menu, topLevel.children);
         m_menus.insert(topLevel.name, menu);
     }
@@ -150,11 +66,6 @@ MenuCarrier *MenuCarrier::instance(const QString &carrierName)
         slot = new MenuCarrier(*carrier);
     }
     return slot;
-}
-
-void MenuCarrier::setEntryMenuHandler(EntryMenuHandler handler)
-{
-    entryMenuHandler() = std::move(handler);
 }
 
 MenuCarrier *MenuCarrier::existing(const QString &carrierName)

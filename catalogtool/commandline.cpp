@@ -3,10 +3,11 @@
 #include "catalog/reachable.h"
 #include "catalog/streamaddress.h"
 #include "catalogtool/console.h"
-#include "catalogtool/linkcheck.h"
 #include "catalogtool/listing.h"
 #include "catalogtool/playlistexport.h"
 #include "favourites/habits.h"
+#include "linkcheck/checkedlinks.h"
+#include "linkcheck/linkcheck.h"
 #include "platform/regularfile.h"
 #include "userlists/userlists.h"
 
@@ -25,6 +26,10 @@
 namespace catalogtool {
 namespace {
 
+using linkcheck::CheckResult;
+using linkcheck::CheckTarget;
+using linkcheck::LinkCheck;
+
 const char kUsage[] =
     "Usage: kesmira-catalog COMMAND [OPTIONS]\n"
     "\n"
@@ -35,7 +40,7 @@ const char kUsage[] =
     "      every entry a user can reach, as an indented tree or as JSON\n"
     "  export --format m3u|xspf [--favourites] [--lists] [-o FILE] [--show-passwords]\n"
     "      every reachable target as a playlist for another player\n"
-    "  check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE] [--lists]\n"
+    "  check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE] [--lists] [--save]\n"
     "      probe every distinct reachable target, dead ones first\n"
     "  import FILE|URL [--name NAME]\n"
     "      bring a playlist (M3U, XSPF, PLS, ASX) in as one of the user's lists\n"
@@ -74,7 +79,7 @@ const char kExportUsage[] =
     "  --show-passwords     passwords in addresses as they are, not as ***\n";
 
 const char kCheckUsage[] =
-    "Usage: kesmira-catalog check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE] [--lists]\n"
+    "Usage: kesmira-catalog check [--timeout SECONDS] [--jobs N] [--json] [--targets FILE] [--lists] [--save]\n"
     "\n"
     "Probes every distinct reachable target and reports dead ones first.\n"
     "\n"
@@ -84,8 +89,13 @@ const char kCheckUsage[] =
     "  --targets FILE     check the targets in FILE instead, one a line: a stream\n"
     "                     address, or the path of an .asx playlist; at most 16 MiB\n"
     "  --lists            the network streams of the user's own lists too\n"
+    "  --save             keep the results for the launcher, which marks dead\n"
+    "                     entries in its menus (in ~/.cache/kesmira/links.json)\n"
     "\n"
-    "Exit status: 0 all reachable, 1 a dead target, 2 bad usage or an error.\n";
+    "A target reached only at its port (mms, mmst, pnm) is reachable, \"only the\n"
+    "port was tried\"; one of a kind that cannot be asked (udp, rtp) is \"not\n"
+    "checked\". Neither counts as dead.\n"
+    "Exit status: 0 none dead, 1 a dead target, 2 bad usage or an error.\n";
 
 const char kImportUsage[] =
     "Usage: kesmira-catalog import FILE|URL [--name NAME]\n"
@@ -199,21 +209,6 @@ const QCommandLineOption kFavourites(QStringLiteral("favourites"));
 const QCommandLineOption kRecent(QStringLiteral("recent"));
 const QCommandLineOption kLists(QStringLiteral("lists"));
 
-// The entries a user reaches in the menus: the catalog's, and with
-// --lists those of the user's own lists after them.
-std::vector<catalog::ReachableEntry> reachable(bool withLists, std::shared_ptr<const userlists::Lists> *keep)
-{
-    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
-    if (!withLists)
-        return entries;
-    *keep = userlists::UserLists::instance().lists();
-    for (const std::shared_ptr<const userlists::UserList> &list : **keep) {
-        const auto listed = catalog::reachableFrom(list->root, QString::fromUtf16(userlists::kListsCaption));
-        entries.insert(entries.end(), listed.begin(), listed.end());
-    }
-    return entries;
-}
-
 // Waits for an operation of the user's lists, which tells its end through
 // a callback.
 template<typename Result>
@@ -261,7 +256,7 @@ int listCommand(const QStringList &arguments)
     if (run.parser.isSet(kFavourites) && run.parser.isSet(kRecent))
         return run.finish(run.usageError(QStringLiteral("--favourites and --recent cannot be combined")));
     std::shared_ptr<const userlists::Lists> lists;
-    auto entries = reachable(run.parser.isSet(kLists), &lists);
+    auto entries = userlists::reachableEntries(run.parser.isSet(kLists), &lists);
     if (run.parser.isSet(kFavourites))
         entries = pickedEntries(entries, favourites::Habits::instance().favourites());
     else if (run.parser.isSet(kRecent))
@@ -288,7 +283,7 @@ int exportCommand(const QStringList &arguments)
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
     std::shared_ptr<const userlists::Lists> lists;
-    auto entries = reachable(run.parser.isSet(kLists), &lists);
+    auto entries = userlists::reachableEntries(run.parser.isSet(kLists), &lists);
     if (run.parser.isSet(kFavourites))
         entries = pickedEntries(entries, favourites::Habits::instance().favourites());
     const auto items = playlistItems(entries, run.parser.isSet(kShowPasswords));
@@ -311,7 +306,7 @@ QString seconds(double value)
 // Dead targets first; within each group the order of the catalog.
 std::vector<CheckResult> deadFirst(std::vector<CheckResult> results)
 {
-    std::stable_partition(results.begin(), results.end(), [](const CheckResult &r) { return !r.result.reachable(); });
+    std::stable_partition(results.begin(), results.end(), [](const CheckResult &r) { return r.result.dead(); });
     return results;
 }
 
@@ -334,7 +329,7 @@ QByteArray reportJson(const std::vector<CheckResult> &results, const LinkCheck &
             {QStringLiteral("kind"), result.target.playlist() ? QStringLiteral("playlist") : QStringLiteral("stream")},
             {QStringLiteral("reachable"), result.result.reachable()},
             {QStringLiteral("status"), result.result.word()},
-            {QStringLiteral("detail"), result.result.detail},
+            {QStringLiteral("detail"), printable(result.result.detail)},
             {QStringLiteral("entries"), QJsonArray::fromStringList(result.target.entries)},
         });
     }
@@ -348,12 +343,18 @@ QByteArray reportJson(const std::vector<CheckResult> &results, const LinkCheck &
 
 int checkCommand(const QStringList &arguments)
 {
-    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"), QStringLiteral("5"));
-    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"), QStringLiteral("8"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"),
+                                     QString::number(linkcheck::kDefaultTimeoutMs / 1000));
+    const QCommandLineOption jobs(QStringLiteral("jobs"), QString(), QStringLiteral("N"), QString::number(linkcheck::kDefaultJobs));
     const QCommandLineOption targetsFile(QStringLiteral("targets"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption save(QStringLiteral("save"));
     Invocation run(arguments, kCheckUsage);
-    if (int status = ExitOk; !run.parse({timeout, jobs, kJson, targetsFile, kLists}, &status))
+    if (int status = ExitOk; !run.parse({timeout, jobs, kJson, targetsFile, kLists, save}, &status))
         return run.finish(status);
+    // What is kept is a check of what the menus hold, which the launcher
+    // marks; a list of other targets would replace it with nothing to mark.
+    if (run.parser.isSet(save) && run.parser.isSet(targetsFile))
+        return run.finish(run.usageError(QStringLiteral("--save keeps a check of the catalog; it cannot go with --targets")));
 
     bool ok = false;
     const double timeoutSeconds = run.parser.value(timeout).toDouble(&ok);
@@ -366,13 +367,13 @@ int checkCommand(const QStringList &arguments)
     std::vector<CheckTarget> targets;
     if (run.parser.isSet(targetsFile)) {
         const QString path = run.parser.value(targetsFile);
-        const platform::FileContent list = platform::readRegularFile(argumentBytes(path), kMaxTargetListBytes);
+        const platform::FileContent list = platform::readRegularFile(argumentBytes(path), linkcheck::kMaxTargetListBytes);
         if (!list.ok())
             return run.finish(run.failure(QStringLiteral("cannot read %1: %2").arg(shownArgument(path), list.error)));
-        targets = targetsFromList(list.bytes);
+        targets = linkcheck::targetsFromList(list.bytes);
     } else {
         std::shared_ptr<const userlists::Lists> lists;
-        targets = catalogTargets(reachable(run.parser.isSet(kLists), &lists));
+        targets = linkcheck::catalogTargets(userlists::reachableEntries(run.parser.isSet(kLists), &lists));
     }
 
     LinkCheck check(std::move(targets), jobCount, int(std::lround(timeoutSeconds * 1000)));
@@ -399,11 +400,16 @@ int checkCommand(const QStringList &arguments)
                                 .arg(total));
         });
     }
-    const std::vector<CheckResult> results = deadFirst(runLinkCheck(check));
+    const std::vector<CheckResult> checked = linkcheck::runLinkCheck(check);
     if (terminal)
         run.console.err(QStringLiteral("\r\033[K"));
+    if (run.parser.isSet(save)) {
+        if (const QString error = linkcheck::saveCheckedLinks(checked, QDateTime::currentDateTimeUtc()); !error.isEmpty())
+            return run.finish(run.failure(QStringLiteral("cannot keep the results in %1: %2").arg(linkcheck::checkedLinksFile(), error)));
+    }
+    const std::vector<CheckResult> results = deadFirst(checked);
 
-    const auto dead = std::count_if(results.begin(), results.end(), [](const CheckResult &r) { return !r.result.reachable(); });
+    const auto dead = std::count_if(results.begin(), results.end(), [](const CheckResult &r) { return r.result.dead(); });
     if (json) {
         run.console.outBytes(reportJson(results, check));
     } else {

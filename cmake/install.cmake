@@ -48,7 +48,7 @@ install(CODE "
 install(TARGETS kesmira kesmira-catalog RUNTIME DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR})
 # In a folder of its own: a module, not a library the system's linker should
 # know of (nor a package's scripts run ldconfig for).
-install(TARGETS kesmira-http LIBRARY DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR}/modules)
+install(TARGETS kesmira-http kesmira-linkcheck LIBRARY DESTINATION ${KESMIRA_INSTALL_PROGRAMDIR}/modules)
 
 # The whole tree, so files added to it later (the update files) come along.
 install(DIRECTORY ${KESMIRA_PROGRAM_FOLDER_SOURCE}/

@@ -1,11 +1,8 @@
 #include "platform/internettransfer.h"
 
 #include "platform/httpget.h"
-#include "platform/programfolder.h"
+#include "platform/modules.h"
 
-#include <QFileInfo>
-#include <QHash>
-#include <QPluginLoader>
 #include <QTimer>
 
 #include <utility>
@@ -20,42 +17,13 @@ QString &testModulePath()
     return path;
 }
 
-struct HttpModule {
-    HttpGetFactory *factory = nullptr;
-    QString error;  // why there is none
-};
-
-// Loaded once per path and kept to the end: transfers made by it live on.
-HttpModule loadHttpModule(const QString &path)
-{
-    static QHash<QString, HttpModule> loaded;
-    if (const auto found = loaded.constFind(path); found != loaded.cend())
-        return found.value();
-    HttpModule module;
-    if (!QFileInfo(path).isFile()) {
-        module.error = QStringLiteral("no such file");
-    } else {
-        QPluginLoader loader(path);
-        QObject *root = loader.instance();
-        module.factory = qobject_cast<HttpGetFactory *>(root);
-        if (!root)
-            module.error = loader.errorString();
-        else if (!module.factory)
-            module.error = QStringLiteral("not the HTTP module of this program");
-    }
-    if (!module.error.isEmpty())
-        qWarning("Cannot load the HTTP module %s: %s", qUtf8Printable(path), qUtf8Printable(module.error));
-    loaded.insert(path, module);
-    return module;
-}
-
 }  // namespace
 
 QString InternetTransfer::httpModulePath()
 {
     if (!testModulePath().isEmpty())
         return testModulePath();
-    return executableFolder() + QStringLiteral("/modules/kesmira-http") + QStringLiteral(KESMIRA_MODULE_SUFFIX);
+    return modulePath(QStringLiteral("kesmira-http"));
 }
 
 void InternetTransfer::setHttpModulePathForTesting(const QString &path)
@@ -73,9 +41,9 @@ void InternetTransfer::openUrl(const QString &url, Finished finished)
     QString moduleError;
     if (!m_get) {
         const QString path = httpModulePath();
-        const HttpModule module = loadHttpModule(path);
-        if (module.factory)
-            m_get.reset(module.factory->newHttpGet());
+        const LoadedModule module = loadModule(path, KESMIRA_HTTP_GET_FACTORY_IID, QStringLiteral("HTTP"));
+        if (auto *factory = qobject_cast<HttpGetFactory *>(module.root))
+            m_get.reset(factory->newHttpGet());
         else
             moduleError = path + QStringLiteral(": ") + module.error;
     }

@@ -1,7 +1,9 @@
 #include "search/searchpopup.h"
 
 #include "accessibility/accessibility.h"
+#include "catalog/catalogmenu.h"
 #include "catalog/entryaction.h"
+#include "catalog/linkmarks.h"
 #include "favourites/entrymenu.h"
 #include "favourites/habits.h"
 #include "search/resultlist.h"
@@ -43,6 +45,9 @@ QStyleOptionMenuItem menuItemOption(const QWidget *widget, const QString &text)
 }
 
 // Draws each result as the style draws a menu entry.
+// A row whose entry has a link mark, drawn greyed.
+constexpr int kMarkedRole = Qt::UserRole;
+
 class MenuRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -59,6 +64,8 @@ public:
         item.state = (index.flags() & Qt::ItemIsEnabled) ? QStyle::State_Enabled : QStyle::State_None;
         if (option.state & QStyle::State_Selected)
             item.state |= QStyle::State_Selected;
+        if (index.data(kMarkedRole).toBool())
+            catalog::greyAsMarked(&item);
         view->style()->drawControl(QStyle::CE_MenuItem, &item, painter, view);
     }
 
@@ -181,6 +188,13 @@ void SearchPopup::addRow(Row row, const QString &text)
     auto *item = new QListWidgetItem(text, m_list);
     if (row.kind == Row::Kind::Heading || row.kind == Row::Kind::Message)
         item->setFlags(Qt::NoItemFlags);
+    // An entry the last link check found dead or unconfirmed: marked and
+    // greyed as in the menus, still to be chosen.
+    if (const catalog::LinkMark mark = row.entry ? catalog::linkMarkOf(row.entry->name) : catalog::LinkMark::None;
+        mark != catalog::LinkMark::None) {
+        item->setText(text + catalog::linkMarkSuffix(mark));
+        item->setData(kMarkedRole, true);
+    }
     m_rows.push_back(row);
 }
 

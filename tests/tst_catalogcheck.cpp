@@ -1,6 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/reachable.h"
-#include "catalogtool/linkcheck.h"
+#include "linkcheck/linkcheck.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -143,7 +143,7 @@ private:
     // A catalog of one category menu whose entries open the given targets
     // (a target starting with "/re_/" is a playlist), checked as the
     // program checks the built-in one.
-    std::vector<catalogtool::CheckResult> checkCatalog(const QStringList &targets, int jobs, int timeoutMs) const
+    std::vector<linkcheck::CheckResult> checkCatalog(const QStringList &targets, int jobs, int timeoutMs) const
     {
         QJsonArray children;
         for (int i = 0; i < targets.size(); ++i) {
@@ -161,8 +161,8 @@ private:
             QJsonDocument(QJsonObject{{QStringLiteral("carriers"), QJsonArray{carrier}}}).toJson(), &error);
         if (!error.isEmpty())
             qWarning() << error;
-        catalogtool::LinkCheck check(catalogtool::catalogTargets(catalog::reachableEntries(fixture)), jobs, timeoutMs);
-        return catalogtool::runLinkCheck(check);
+        linkcheck::LinkCheck check(linkcheck::catalogTargets(catalog::reachableEntries(fixture)), jobs, timeoutMs);
+        return linkcheck::runLinkCheck(check);
     }
 
 private slots:
@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("http HEAD 200") << "http://127.0.0.1:%HTTP%/a.rm" << "reachable" << "";
         QTest::newRow("http ranged GET after HEAD refused") << "http://127.0.0.1:%NOHEAD%/a.rm" << "reachable" << "";
         QTest::newRow("http 404") << "http://127.0.0.1:%HTTP404%/a.rm" << "error" << "HTTP/1.1 404 Not Found";
-        QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "reachable" << "";
+        QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "reachable" << "only the port was tried";
         QTest::newRow("pnm port closed") << "pnm://127.0.0.1:%CLOSED%/a.rm" << "refused" << "";
         QTest::newRow("rtsp server silent") << "rtsp://127.0.0.1:%SILENT%/a.rm" << "timed out" << "";
         QTest::newRow("name not found") << "rtsp://kesmira-check.invalid/a.rm" << "name not found" << "";
@@ -320,7 +320,7 @@ private slots:
     void targetList()
     {
         const QByteArray gbkPath = "/tmp/" + QByteArray::fromHex("bddacabf") + "/re_/c1.asx";
-        const auto targets = catalogtool::targetsFromList("# comment\r\n\nrtsp://h.example/b.rm\r\n  " + gbkPath
+        const auto targets = linkcheck::targetsFromList("# comment\r\n\nrtsp://h.example/b.rm\r\n  " + gbkPath
                                                           + "\nrtsp://h.example/a.rm\nrtsp://h.example/b.rm\n" + gbkPath + '\n');
         QCOMPARE(targets.size(), size_t(3));
         QCOMPARE(targets[0].address, QStringLiteral("rtsp://h.example/b.rm"));
@@ -343,7 +343,7 @@ private slots:
         }
         const auto results = checkCatalog(targets, 2, 300);
         QCOMPARE(results.size(), size_t(5));
-        for (const catalogtool::CheckResult &result : results)
+        for (const linkcheck::CheckResult &result : results)
             QCOMPARE(result.result.word(), QStringLiteral("timed out"));
         QCOMPARE(tally.mostOpenAtOnce, 2);
         QTRY_COMPARE(tally.open, 0);

@@ -1,7 +1,7 @@
 #include "userlists/listsmenu.h"
 
 #include "catalog/entryaction.h"
-#include "catalog/menucarrier.h"
+#include "catalog/catalogmenu.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -34,12 +34,12 @@ public:
 
 QMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
 {
-    QMenu *submenu = parent->addMenu(catalog::displayedCaption(entry.caption));
+    auto *submenu = new catalog::CatalogMenu(catalog::displayedCaption(entry.caption), parent);
+    parent->addMenu(submenu);
     submenu->setObjectName(entry.name);
     submenu->setAccessibleName(entry.caption);
     submenu->menuAction()->setObjectName(entry.name);
     makeScrollable(submenu);
-    catalog::installEntryButtons(submenu);
     return submenu;
 }
 
@@ -65,10 +65,10 @@ void addEntries(QMenu *menu, std::span<const catalog::Entry> entries)
             const std::span<const catalog::Entry> part =
                 entries.subspan(first, std::min(kEntriesPerMenu, entries.size() - first));
             const QString caption = QStringLiteral("%1–%2").arg(first + 1).arg(first + part.size());
-            QMenu *partMenu = menu->addMenu(caption);
+            auto *partMenu = new catalog::CatalogMenu(caption, menu);
+            menu->addMenu(partMenu);
             partMenu->setAccessibleName(caption);
             makeScrollable(partMenu);
-            catalog::installEntryButtons(partMenu);
             fillOnFirstShow(partMenu, [partMenu, part] { addEntries(partMenu, part); });
         }
         return;

@@ -302,4 +302,17 @@ void UserLists::reloadForTesting()
     m_lists.reset();
 }
 
+std::vector<catalog::ReachableEntry> reachableEntries(bool withLists, std::shared_ptr<const Lists> *keep)
+{
+    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
+    if (!withLists)
+        return entries;
+    *keep = UserLists::instance().lists();
+    for (const std::shared_ptr<const UserList> &list : **keep) {
+        const auto listed = catalog::reachableFrom(list->root, QString::fromUtf16(kListsCaption));
+        entries.insert(entries.end(), listed.begin(), listed.end());
+    }
+    return entries;
+}
+
 }  // namespace userlists

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/reachable.h"
 #include "userlists/listimport.h"
 #include "userlists/userlist.h"
 
@@ -22,6 +23,10 @@ struct Report {
 };
 
 using Lists = std::vector<std::shared_ptr<const UserList>>;
+
+// Every entry a user can reach: the catalog's, then, with `withLists`, those
+// of the user's lists under "我的列表", whose lists `keep` then holds.
+std::vector<catalog::ReachableEntry> reachableEntries(bool withLists, std::shared_ptr<const Lists> *keep);
 
 // The user's own lists in this program: read from disk the first time
 // something asks for them, never at start, and replaced whole, list by

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/streamaddress.h"
+#include "linkcheck/checktargets.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -8,37 +9,17 @@
 
 class QTcpSocket;
 
-namespace catalogtool {
-
-enum class Outcome {
-    Reachable,
-    Refused,
-    TimedOut,
-    NameNotFound,
-    NoRoute,
-    Error,  // the protocol's own answer or another fault, told in the detail
-};
-
-struct ProbeResult {
-    Outcome outcome = Outcome::Error;
-    QString detail;  // what was answered or went wrong; never holds a password
-    // Whether a connection was made. A failure before it (refused, timed
-    // out, no such name) holds for every address on the same host and port.
-    bool connected = false;
-
-    bool reachable() const { return outcome == Outcome::Reachable; }
-    // "reachable", "refused", "timed out", "name not found", "no route to
-    // host" or "error".
-    QString word() const;
-    // The word with the detail in parentheses; for an error the detail alone.
-    QString text() const;
-};
+namespace linkcheck {
 
 // Probes one stream address, asking no more than whether it would play:
 // rtsp answers an OPTIONS request with RTSP/1.0 2xx; http answers a HEAD
 // (or, failing that, a GET of its first byte) with 2xx or 3xx; mms, mmst and
-// pnm accept a connection on the stream's port. Credentials in the address
-// are never sent. Everything, fallback included, ends within the time-out.
+// pnm, and the other schemes carried over TCP, accept a connection on the
+// stream's port, which leaves them unconfirmed. Schemes carried over UDP are
+// not checked. Credentials in the address are never sent. Everything,
+// fallback included, ends within the time-out. What the server answered is
+// kept as it came (its first line, shortened): whoever prints it makes it
+// printable.
 class StreamProbe : public QObject {
     Q_OBJECT
 
@@ -49,7 +30,7 @@ public:
     void start();
 
 signals:
-    void finished(const catalogtool::ProbeResult &result);
+    void finished(const linkcheck::ProbeResult &result);
 
 private:
     enum class Step { Options, Head, RangedGet, Connect };
@@ -71,7 +52,8 @@ private:
     Step m_step = Step::Connect;
     QByteArray m_received;
     bool m_connected = false;
+    bool m_confirmed = false;
     bool m_done = false;
 };
 
-}  // namespace catalogtool
+}  // namespace linkcheck

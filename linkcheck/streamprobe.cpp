@@ -1,10 +1,8 @@
-#include "catalogtool/streamprobe.h"
-
-#include "catalogtool/console.h"
+#include "linkcheck/streamprobe.h"
 
 #include <QTcpSocket>
 
-namespace catalogtool {
+namespace linkcheck {
 namespace {
 
 // A status line longer than this is no status line.
@@ -30,10 +28,20 @@ QByteArray requestPath(const catalog::StreamAddress &address)
     return uri.mid(uri.indexOf('/', uri.indexOf("://") + 3));
 }
 
-// What the other side said, safe to print on one line.
-QString printableAnswer(const QByteArray &line)
+// What the other side said, shortened to what a report line can hold.
+QString answerText(const QByteArray &line)
 {
-    return printable(QString::fromUtf8(line).trimmed().left(120));
+    return QString::fromUtf8(line).trimmed().left(120);
+}
+
+// Schemes whose streams come over UDP: a TCP connection tells nothing.
+bool carriedOverUdp(const QString &scheme)
+{
+    for (const char *udp : {"udp", "rtp", "srt", "mmsu"}) {
+        if (scheme == QLatin1String(udp))
+            return true;
+    }
+    return false;
 }
 
 // Where the first line ends: LF, CRLF, or a bare CR, which receivers are
@@ -48,32 +56,6 @@ qsizetype firstLineEnd(const QByteArray &received)
 }
 
 }  // namespace
-
-QString ProbeResult::text() const
-{
-    if (outcome == Outcome::Error)
-        return detail;
-    return detail.isEmpty() ? word() : word() + QLatin1String(" (") + detail + QLatin1Char(')');
-}
-
-QString ProbeResult::word() const
-{
-    switch (outcome) {
-    case Outcome::Reachable:
-        return QStringLiteral("reachable");
-    case Outcome::Refused:
-        return QStringLiteral("refused");
-    case Outcome::TimedOut:
-        return QStringLiteral("timed out");
-    case Outcome::NameNotFound:
-        return QStringLiteral("name not found");
-    case Outcome::NoRoute:
-        return QStringLiteral("no route to host");
-    case Outcome::Error:
-        break;
-    }
-    return QStringLiteral("error");
-}
 
 StreamProbe::StreamProbe(const QString &address, int timeoutMs, QObject *parent)
     : QObject(parent), m_text(address), m_timeoutMs(timeoutMs)
@@ -90,15 +72,17 @@ void StreamProbe::start()
         return;
     }
     m_address = *parsed;
+    if (carriedOverUdp(m_address.scheme) || m_address.effectivePort() <= 0) {
+        finish(Outcome::NotChecked, QStringLiteral("scheme %1 is not checked").arg(m_address.scheme));
+        return;
+    }
     m_timer.start(m_timeoutMs);
     if (m_address.scheme == QLatin1String("rtsp"))
         attempt(Step::Options);
     else if (m_address.scheme == QLatin1String("http"))
         attempt(Step::Head);
-    else if (m_address.effectivePort() > 0)
-        attempt(Step::Connect);
     else
-        finish(Outcome::Error, QStringLiteral("scheme %1 is not checked").arg(m_address.scheme));
+        attempt(Step::Connect);
 }
 
 void StreamProbe::attempt(Step step)
@@ -119,7 +103,7 @@ void StreamProbe::attempt(Step step)
 
 QByteArray StreamProbe::request() const
 {
-    const QByteArray agent = "User-Agent: kesmira-catalog\r\n";
+    const QByteArray agent = "User-Agent: kesmira\r\n";
     switch (m_step) {
     case Step::Options:
         return "OPTIONS " + requestUri(m_address) + " RTSP/1.0\r\nCSeq: 1\r\n" + agent + "\r\n";
@@ -140,7 +124,7 @@ void StreamProbe::onConnected()
 {
     m_connected = true;
     if (m_step == Step::Connect) {
-        finish(Outcome::Reachable);
+        finish(Outcome::Reachable, QStringLiteral("only the port was tried"));
         return;
     }
     m_socket->write(request());
@@ -167,12 +151,14 @@ void StreamProbe::onStatusLine(const QByteArray &line)
         return;
     }
     const bool good = m_step == Step::Options ? code >= 200 && code < 300 : code >= 200 && code < 400;
-    if (good)
+    if (good) {
+        m_confirmed = true;
         finish(Outcome::Reachable);
+    }
     else if (m_step == Step::Head)
         attempt(Step::RangedGet);  // some servers refuse HEAD but serve a GET
     else
-        finish(Outcome::Error, printableAnswer(line));
+        finish(Outcome::Error, answerText(line));
 }
 
 void StreamProbe::onClosedWithoutAnswer()
@@ -222,7 +208,7 @@ void StreamProbe::finish(Outcome outcome, const QString &detail)
         m_socket->disconnect(this);
         m_socket->abort();
     }
-    emit finished({outcome, detail, m_connected});
+    emit finished({outcome, detail, m_connected, m_confirmed});
 }
 
-}  // namespace catalogtool
+}  // namespace linkcheck

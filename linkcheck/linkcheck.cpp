@@ -1,14 +1,12 @@
-#include "catalogtool/linkcheck.h"
+#include "linkcheck/linkcheck.h"
 
 #include "playlists/asxplaylist.h"
-#include "catalogtool/listing.h"
 
-#include "platform/localecharset.h"
 #include "platform/regularfile.h"
 
 #include <QEventLoop>
 
-namespace catalogtool {
+namespace linkcheck {
 namespace {
 
 // Failures that happen before a connection and so hold for the endpoint.
@@ -19,59 +17,7 @@ bool endpointIsDead(const ProbeResult &result)
             || result.outcome == Outcome::NameNotFound || result.outcome == Outcome::NoRoute);
 }
 
-// Collects targets in order of their first mention, each once.
-class TargetList {
-public:
-    void add(const QString &address, const QByteArray &file, const QString &entry)
-    {
-        const QByteArray key = file.isEmpty() ? "stream:" + address.toUtf8() : "file:" + file;
-        // A new target gets the next place.
-        const size_t place = m_index.value(key, m_targets.size());
-        if (place == m_targets.size()) {
-            m_index.insert(key, place);
-            m_targets.push_back({address, file, {}});
-        }
-        if (!entry.isEmpty())
-            m_targets[place].entries << entry;
-    }
-
-    std::vector<CheckTarget> take() { return std::move(m_targets); }
-
-private:
-    std::vector<CheckTarget> m_targets;
-    QHash<QByteArray, size_t> m_index;
-};
-
 }  // namespace
-
-std::vector<CheckTarget> catalogTargets(const std::vector<catalog::ReachableEntry> &entries)
-{
-    TargetList targets;
-    for (const catalog::ReachableEntry &entry : entries) {
-        // Files on this computer (in a user's list) are no links to check.
-        if (entry.opensTarget() && entry.action() != catalog::ActionKind::LocalFile) {
-            // The probe itself leaves the user part out of what it sends.
-            const OpenedTarget target = openedTarget(entry, true);
-            targets.add(target.shown(), target.file, entry.entry->name);
-        }
-    }
-    return targets.take();
-}
-
-std::vector<CheckTarget> targetsFromList(const QByteArray &list)
-{
-    TargetList targets;
-    for (const QByteArray &rawLine : list.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        if (line.contains("://"))
-            targets.add(QString::fromUtf8(line), {}, {});
-        else
-            targets.add(platform::fromLocaleCharset(line), line, {});
-    }
-    return targets.take();
-}
 
 LinkCheck::LinkCheck(std::vector<CheckTarget> targets, int jobs, int timeoutMs, QObject *parent)
     : QObject(parent), m_targets(std::move(targets)), m_jobs(qMax(1, jobs)), m_timeoutMs(qMax(1, timeoutMs))
@@ -201,14 +147,23 @@ ProbeResult LinkCheck::resultOf(const CheckTarget &target, const QString &playli
         return m_probes[size_t(m_probeByAddress.value(target.address))].result;
     if (!playlistFault.isEmpty())
         return {Outcome::Error, playlistFault};
+    // A dead REF tells first; then one that could not be asked. The
+    // playlist is confirmed when every REF is.
+    const ProbeResult *unasked = nullptr;
+    bool confirmed = true;
     for (const QString &ref : refs) {
         const ProbeResult &result = m_probes[size_t(m_probeByAddress.value(ref))].result;
-        if (!result.reachable()) {
+        if (result.dead()) {
             return {result.outcome, QStringLiteral("REF %1: %2").arg(catalog::maskedPassword(ref), result.text()),
                     result.connected};
         }
+        if (!result.reachable() && !unasked)
+            unasked = &result;
+        confirmed = confirmed && result.confirmed;
     }
-    return {Outcome::Reachable, QString()};
+    if (unasked)
+        return *unasked;
+    return {Outcome::Reachable, QString(), true, confirmed};
 }
 
 void LinkCheck::endRun()
@@ -240,4 +195,4 @@ std::vector<CheckResult> runLinkCheck(LinkCheck &check)
     return check.results();
 }
 
-}  // namespace catalogtool
+}  // namespace linkcheck

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalog/reachable.h"
-#include "catalogtool/streamprobe.h"
+#include "linkcheck/checktargets.h"
+#include "linkcheck/streamprobe.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,42 +12,14 @@
 
 #include <vector>
 
-namespace catalogtool {
-
-// One thing to check: a stream address, or a playlist file whose REFs are
-// checked in turn.
-struct CheckTarget {
-    QString address;      // the stream address, or the playlist's path as shown
-    QByteArray file;      // a playlist: the bytes of its full path; empty for a stream
-    QStringList entries;  // names of the catalog entries that open it
-
-    bool playlist() const { return !file.isEmpty(); }
-};
-
-// Files read for a check are regular files of at most these sizes: a target
-// list holds some thousand lines, a playlist a few entries; all playlists
-// of one run together are bounded too.
-constexpr qint64 kMaxTargetListBytes = 16 << 20;
-constexpr qint64 kMaxPlaylistBytes = 1 << 20;
-constexpr qint64 kMaxPlaylistBytesPerRun = 64 << 20;
-
-struct CheckResult {
-    CheckTarget target;
-    ProbeResult result;
-};
-
-// The distinct targets of the reachable entries, in menu order.
-std::vector<CheckTarget> catalogTargets(const std::vector<catalog::ReachableEntry> &entries);
-// Targets written one a line; a line with "://" is a stream address (UTF-8),
-// any other a playlist file named by the line's bytes. Blank lines and lines
-// starting with '#' are skipped, and a target given twice is checked once.
-std::vector<CheckTarget> targetsFromList(const QByteArray &list);
+namespace linkcheck {
 
 // Checks targets with at most `jobs` probes at once, each within
 // `timeoutMs`. Every distinct address is probed once, whether it is a target
 // or a REF of a playlist. A host and port that could not be connected to
 // answers for all of its addresses, so a dead server costs one time-out, not
 // one per film; until its first probe has ended no second one is started.
+// Deleting the check ends it at once: every open connection is closed.
 class LinkCheck : public QObject {
     Q_OBJECT
 
@@ -110,4 +82,4 @@ private:
 // Runs a check to its end in a local event loop.
 std::vector<CheckResult> runLinkCheck(LinkCheck &check);
 
-}  // namespace catalogtool
+}  // namespace linkcheck

@@ -1,0 +1,137 @@
+#include "catalog/catalogmenu.h"
+
+#include "catalog/catalog.h"
+#include "catalog/entryaction.h"
+#include "catalog/linkmarks.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleOptionMenuItem>
+
+namespace catalog {
+namespace {
+
+// The mark an action shows now, kept on the action itself.
+constexpr char kShownMark[] = "kesmiraLinkMark";
+
+EntryMenuHandler &entryMenuHandler()
+{
+    static EntryMenuHandler handler;
+    return handler;
+}
+
+// Closes the menu and every menu it was opened from.
+void closeMenuChain(QMenu *menu)
+{
+    for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget())
+        open->hide();
+}
+
+LinkMark shownMark(const QAction *action)
+{
+    return LinkMark(action->property(kShownMark).toInt());
+}
+
+}  // namespace
+
+QString displayedCaption(const QString &caption)
+{
+    return QString(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void greyAsMarked(QStyleOptionMenuItem *option)
+{
+    // The highlighted entry keeps its own colours, and reads as any other.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            option->palette.setColor(group, role, option->palette.color(QPalette::Disabled, role));
+    }
+}
+
+CatalogMenu::CatalogMenu(const QString &title, QWidget *parent) : QMenu(title, parent)
+{
+    connect(this, &QMenu::aboutToShow, this, &CatalogMenu::showLinkMarks);
+}
+
+void CatalogMenu::setEntryMenuHandler(EntryMenuHandler handler)
+{
+    entryMenuHandler() = std::move(handler);
+}
+
+bool CatalogMenu::actsAsUsual(const QMouseEvent *event) const
+{
+    return event->button() == Qt::LeftButton || !rect().contains(event->position().toPoint());
+}
+
+// Entries are chosen with the left button and the keyboard only: any other
+// button over the menu does nothing, and outside it still closes it.
+void CatalogMenu::mousePressEvent(QMouseEvent *event)
+{
+    if (actsAsUsual(event))
+        QMenu::mousePressEvent(event);
+}
+
+void CatalogMenu::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (actsAsUsual(event))
+        QMenu::mouseReleaseEvent(event);
+    else if (event->button() == Qt::RightButton)
+        showEntryMenu(actionAt(event->position().toPoint()), event->globalPosition().toPoint());
+}
+
+void CatalogMenu::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (actsAsUsual(event))
+        QMenu::mouseDoubleClickEvent(event);
+}
+
+void CatalogMenu::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey || !activeAction()) {
+        QMenu::keyPressEvent(event);
+        return;
+    }
+    showEntryMenu(activeAction(), mapToGlobal(actionGeometry(activeAction()).center()));
+}
+
+void CatalogMenu::showEntryMenu(QAction *action, QPoint globalPosition)
+{
+    if (!action || action->menu() || !entryMenuHandler())
+        return;
+    const Entry *entry = findEntry(action->objectName());
+    if (!entry || !opensTarget(*entry))
+        return;
+    if (entryMenuHandler()(*entry, globalPosition, this))
+        closeMenuChain(this);
+}
+
+void CatalogMenu::showLinkMarks()
+{
+    if (m_marksShown == linkMarksGeneration())
+        return;
+    m_marksShown = linkMarksGeneration();
+    const QList<QAction *> entries = actions();
+    for (QAction *action : entries) {
+        const QString name = action->objectName();
+        if (name.isEmpty())
+            continue;
+        const LinkMark mark = linkMarkOf(name);
+        const LinkMark shown = shownMark(action);
+        if (mark == shown)
+            continue;
+        QString text = action->text();
+        text.chop(linkMarkSuffix(shown).size());
+        action->setText(text + linkMarkSuffix(mark));
+        action->setProperty(kShownMark, int(mark));
+    }
+}
+
+void CatalogMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (shownMark(action) != LinkMark::None)
+        greyAsMarked(option);
+}
+
+}  // namespace catalog

@@ -1,0 +1,158 @@
+#include "linkcheck/checkedlinks.h"
+
+#include "catalog/streamaddress.h"
+#include "platform/regularfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace linkcheck {
+namespace {
+
+// The format's name and number, the file's first member.
+const QLatin1String kFormatKey("kesmiraLinkCheck");
+constexpr int kFormat = 1;
+
+struct StateWord {
+    LinkState state;
+    QLatin1String word;
+};
+constexpr StateWord kStateWords[] = {
+    {LinkState::Working, QLatin1String("working")},
+    {LinkState::Unconfirmed, QLatin1String("unconfirmed")},
+    {LinkState::Dead, QLatin1String("dead")},
+    {LinkState::NotChecked, QLatin1String("not checked")},
+};
+
+QLatin1String wordOf(LinkState state)
+{
+    for (const StateWord &known : kStateWords) {
+        if (known.state == state)
+            return known.word;
+    }
+    return kStateWords[0].word;
+}
+
+std::optional<LinkState> stateNamed(const QString &word)
+{
+    for (const StateWord &known : kStateWords) {
+        if (word == known.word)
+            return known.state;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LinkState stateOf(const ProbeResult &result)
+{
+    if (result.outcome == Outcome::NotChecked)
+        return LinkState::NotChecked;
+    if (!result.reachable())
+        return LinkState::Dead;
+    return result.confirmed ? LinkState::Working : LinkState::Unconfirmed;
+}
+
+QString checkedLinksFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QLatin1String("/kesmira/links.json");
+}
+
+QString targetKey(const QString &address, const QByteArray &file)
+{
+    if (!file.isEmpty())
+        return QLatin1String("file:") + QString::fromLatin1(file.toPercentEncoding("/"));
+    return catalog::maskedPassword(address);
+}
+
+QString targetKey(const CheckTarget &target)
+{
+    return targetKey(target.address, target.file);
+}
+
+QByteArray serialized(const std::vector<CheckResult> &results, const QDateTime &checked)
+{
+    QJsonArray targets;
+    for (const CheckResult &result : results) {
+        targets.append(QJsonObject{
+            {QStringLiteral("target"), targetKey(result.target)},
+            {QStringLiteral("state"), wordOf(stateOf(result.result))},
+            {QStringLiteral("entries"), QJsonArray::fromStringList(result.target.entries)},
+        });
+    }
+    const QJsonObject file{
+        {kFormatKey, kFormat},
+        {QStringLiteral("checked"), checked.toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("targets"), targets},
+    };
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+}
+
+std::optional<CheckedLinks> deserialized(const QByteArray &bytes, QString *problem)
+{
+    const auto fail = [problem](const QString &why) -> std::optional<CheckedLinks> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return fail(QStringLiteral("not JSON: %1 at %2").arg(error.errorString()).arg(error.offset));
+    const QJsonObject file = document.object();
+    if (file.value(kFormatKey).toInt() != kFormat)
+        return fail(QStringLiteral("not a link check of this version"));
+    CheckedLinks links;
+    links.checked = QDateTime::fromString(file.value(QLatin1String("checked")).toString(), Qt::ISODateWithMs);
+    if (!links.checked.isValid())
+        return fail(QStringLiteral("no time of the check"));
+    const QJsonArray targets = file.value(QLatin1String("targets")).toArray();
+    links.targets.reserve(size_t(targets.size()));
+    for (const QJsonValue &value : targets) {
+        const QJsonObject target = value.toObject();
+        const std::optional<LinkState> state = stateNamed(target.value(QLatin1String("state")).toString());
+        const QString key = target.value(QLatin1String("target")).toString();
+        if (!state || key.isEmpty())
+            return fail(QStringLiteral("a target without a state"));
+        QStringList entries;
+        for (const QJsonValue &entry : target.value(QLatin1String("entries")).toArray())
+            entries << entry.toString();
+        links.targets.push_back({key, *state, entries});
+    }
+    return links;
+}
+
+QString saveCheckedLinks(const std::vector<CheckResult> &results, const QDateTime &checked)
+{
+    const QString path = checkedLinksFile();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("cannot make the folder %1").arg(QFileInfo(path).absolutePath());
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.write(serialized(results, checked));
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+std::optional<CheckedLinks> loadCheckedLinks(QString *problem)
+{
+    const platform::FileContent content = platform::readRegularFile(QFile::encodeName(checkedLinksFile()), kMaxCheckedLinksBytes);
+    if (!content.ok()) {
+        if (problem)
+            *problem = content.missing ? QString() : content.error;
+        return std::nullopt;
+    }
+    return deserialized(content.bytes, problem);
+}
+
+}  // namespace linkcheck

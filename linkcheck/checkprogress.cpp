@@ -1,0 +1,84 @@
+#include "linkcheck/checkprogress.h"
+#include "ui_checkprogress.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+
+namespace linkcheck {
+
+CheckProgress::CheckProgress(WindowCheck *check, QWidget *window)
+    : QWidget(window, Qt::Tool), ui(std::make_unique<Ui::CheckProgress>()), m_check(check)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    connect(check, &WindowCheck::progress, this, &CheckProgress::showProgress);
+    connect(check, &WindowCheck::finished, this, [this](const CheckSummary &summary) { showEnd(summaryText(summary)); });
+    connect(check, &WindowCheck::failed, this, [this](const QString &why) {
+        showEnd(QStringLiteral("无法检查链接：%1").arg(why));
+    });
+    connect(ui->stop, &QPushButton::clicked, this, [this] {
+        // "停止" while running, "关闭" at the end: either way the note goes.
+        m_check->stop();
+        hide();
+    });
+}
+
+CheckProgress::~CheckProgress() = default;
+
+QString CheckProgress::text() const
+{
+    return ui->status->text();
+}
+
+QString CheckProgress::summaryText(const CheckSummary &summary)
+{
+    QString text = QStringLiteral("链接检查完毕：%1 个地址，失效 %2 个，未确认 %3 个。")
+                       .arg(summary.targets)
+                       .arg(summary.dead)
+                       .arg(summary.unconfirmed);
+    if (!summary.saveError.isEmpty())
+        text += QStringLiteral("\n结果无法保存：%1").arg(summary.saveError);
+    return text;
+}
+
+void CheckProgress::showBeside()
+{
+    ui->status->setText(QStringLiteral("正在检查链接"));
+    ui->stop->setText(QStringLiteral("停止"));
+    adjustSize();
+    // To the right of the window, its top edge level with the window's;
+    // to the left where the screen ends first.
+    const QWidget *window = parentWidget();
+    const QRect frame = window->frameGeometry();
+    QPoint place(frame.right() + 1, frame.top());
+    if (const QScreen *screen = window->screen()) {
+        const QRect available = screen->availableGeometry();
+        if (place.x() + width() > available.right())
+            place.setX(qMax(available.left(), frame.left() - width() - 1));
+    }
+    move(place);
+    show();
+}
+
+void CheckProgress::showProgress(int done, int total)
+{
+    ui->status->setText(QStringLiteral("正在检查链接 %1/%2").arg(done).arg(total));
+}
+
+void CheckProgress::showEnd(const QString &text)
+{
+    ui->status->setText(text);
+    ui->stop->setText(QStringLiteral("关闭"));
+    adjustSize();
+}
+
+void CheckProgress::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does what the button says.
+    if (event->key() == Qt::Key_Escape)
+        ui->stop->click();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+}  // namespace linkcheck

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "linkcheck/windowcheck.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class CheckProgress;
+}
+
+namespace linkcheck {
+
+// The small note beside the main window while a link check runs: how far it
+// is ("正在检查链接 120/218") and "停止"; at the end, what it found and
+// "关闭". It shows without taking the focus from the window, whose own menu
+// can stop the check too.
+class CheckProgress : public QWidget {
+    Q_OBJECT
+
+public:
+    CheckProgress(WindowCheck *check, QWidget *window);
+    ~CheckProgress() override;
+
+    // Shows the note beside the window.
+    void showBeside();
+    QString text() const;
+
+    // What the note says at the end of a check.
+    static QString summaryText(const CheckSummary &summary);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void showProgress(int done, int total);
+    void showEnd(const QString &text);
+
+    std::unique_ptr<Ui::CheckProgress> ui;
+    WindowCheck *m_check;
+};
+
+}  // namespace linkcheck

@@ -1,0 +1,173 @@
+#include "linkcheck/linkmarks.h"
+
+#include "catalog/catalog.h"
+#include "catalog/entryaction.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace linkcheck {
+namespace {
+
+using catalog::LinkMark;
+
+LinkMark markOf(std::optional<LinkState> state)
+{
+    if (state == LinkState::Dead)
+        return LinkMark::Dead;
+    if (state == LinkState::Unconfirmed)
+        return LinkMark::Unconfirmed;
+    return LinkMark::None;
+}
+
+// Walks the catalog's menus as the check found them: an entry's state is its
+// target's, a title's what its sources share (dead when all are dead,
+// unconfirmed when none works and not all are dead), unknown when any source
+// was not checked.
+class CatalogWalk {
+public:
+    CatalogWalk(const QHash<QString, LinkState> &byTarget, QHash<QString, LinkMark> *marks)
+        : m_byTarget(byTarget), m_marks(marks)
+    {
+    }
+
+    std::optional<LinkState> walk(const catalog::Entry &entry)
+    {
+        std::optional<LinkState> state;
+        if (!entry.children.empty()) {
+            state = titleState(entry.children);
+        } else if (entry.action == catalog::ActionKind::Stream) {
+            state = lookUp(targetKey(entry.target, {}));
+        } else if (entry.action == catalog::ActionKind::Playlist) {
+            state = lookUp(targetKey({}, catalog::handedOverFile(entry)));
+        }
+        if (const LinkMark mark = markOf(state); mark != LinkMark::None)
+            m_marks->insert(entry.name, mark);
+        return state;
+    }
+
+private:
+    std::optional<LinkState> lookUp(const QString &key) const
+    {
+        const auto found = m_byTarget.constFind(key);
+        return found == m_byTarget.cend() ? std::nullopt : std::optional<LinkState>(found.value());
+    }
+
+    std::optional<LinkState> titleState(const std::vector<catalog::Entry> &children)
+    {
+        bool any = false;
+        bool allDead = true;
+        bool anyUnknown = false;
+        bool anyWorking = false;
+        for (const catalog::Entry &child : children) {
+            // Every child is walked, so that each gets its own mark.
+            if (child.hidden)
+                continue;
+            const std::optional<LinkState> state = walk(child);
+            if (child.children.empty() && !catalog::opensTarget(child))
+                continue;
+            any = true;
+            anyUnknown = anyUnknown || !state || state == LinkState::NotChecked;
+            anyWorking = anyWorking || state == LinkState::Working;
+            allDead = allDead && state == LinkState::Dead;
+        }
+        if (anyWorking)
+            return LinkState::Working;
+        if (!any || anyUnknown)
+            return std::nullopt;
+        return allDead ? LinkState::Dead : LinkState::Unconfirmed;
+    }
+
+    const QHash<QString, LinkState> &m_byTarget;
+    QHash<QString, LinkMark> *m_marks;
+};
+
+// What was read of the cache, and when the file was as read.
+struct Shown {
+    bool read = false;
+    QDateTime fileModified;
+    qint64 fileSize = -1;
+    QDateTime checked;
+    QHash<QString, LinkMark> marks;
+    bool showing = false;
+};
+
+Shown &shown()
+{
+    static Shown kept;
+    return kept;
+}
+
+bool fresh(const QDateTime &checked, const QDateTime &now)
+{
+    // A check from the future is a clock set wrong: not shown either.
+    return checked.isValid() && checked <= now.addDays(1) && checked.addDays(kMarksShownDays) > now;
+}
+
+}  // namespace
+
+QHash<QString, LinkMark> marksOf(const CheckedLinks &links)
+{
+    QHash<QString, LinkState> byTarget;
+    QHash<QString, LinkMark> marks;
+    const QLatin1String listEntry("list:");
+    for (const CheckedLinks::Target &target : links.targets) {
+        byTarget.insert(target.key, target.state);
+        // A list entry's name holds its target: a name is the same target.
+        if (const LinkMark mark = markOf(target.state); mark != LinkMark::None) {
+            for (const QString &entry : target.entries) {
+                if (entry.startsWith(listEntry))
+                    marks.insert(entry, mark);
+            }
+        }
+    }
+    CatalogWalk walk(byTarget, &marks);
+    for (const catalog::Carrier &carrier : catalog::Catalog::builtIn().carriers()) {
+        for (const catalog::Entry &menu : carrier.menus)
+            walk.walk(menu);
+    }
+    return marks;
+}
+
+void updateLinkMarks(const QDateTime &now)
+{
+    Shown &state = shown();
+    const QFileInfo file(checkedLinksFile());
+    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
+    const qint64 size = file.exists() ? file.size() : -1;
+    if (!state.read || modified != state.fileModified || size != state.fileSize) {
+        state.read = true;
+        state.fileModified = modified;
+        state.fileSize = size;
+        const std::optional<CheckedLinks> links = loadCheckedLinks();
+        state.checked = links ? links->checked : QDateTime();
+        state.marks = links ? marksOf(*links) : QHash<QString, LinkMark>();
+        state.showing = false;
+        catalog::setLinkMarks({});
+    }
+    const bool show = fresh(state.checked, now);
+    if (show != state.showing) {
+        state.showing = show;
+        catalog::setLinkMarks(show ? state.marks : QHash<QString, LinkMark>());
+    }
+}
+
+QDateTime lastCheck()
+{
+    return shown().checked;
+}
+
+QString lastCheckText(const QDateTime &checked, const QDateTime &now)
+{
+    const qint64 seconds = checked.secsTo(now);
+    if (seconds < 60)
+        return QStringLiteral("上次检查：刚刚");
+    if (seconds < 3600)
+        return QStringLiteral("上次检查：%1 分钟前").arg(seconds / 60);
+    if (seconds < 86400)
+        return QStringLiteral("上次检查：%1 小时前").arg(seconds / 3600);
+    return QStringLiteral("上次检查：%1 天前").arg(seconds / 86400);
+}
+
+}  // namespace linkcheck

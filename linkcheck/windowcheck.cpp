@@ -1,0 +1,76 @@
+#include "linkcheck/windowcheck.h"
+
+#include "linkcheck/checkedlinks.h"
+#include "linkcheck/checkermodule.h"
+#include "linkcheck/linkmarks.h"
+#include "platform/modules.h"
+#include "userlists/userlists.h"
+
+#include <QTimer>
+
+namespace linkcheck {
+namespace {
+
+QString &testModulePath()
+{
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+WindowCheck::WindowCheck(QObject *parent) : QObject(parent) {}
+
+WindowCheck::~WindowCheck() = default;
+
+QString WindowCheck::modulePath()
+{
+    return testModulePath().isEmpty() ? platform::modulePath(QStringLiteral("kesmira-linkcheck")) : testModulePath();
+}
+
+void WindowCheck::setModulePathForTesting(const QString &path)
+{
+    testModulePath() = path;
+}
+
+void WindowCheck::start()
+{
+    if (m_checker)
+        return;
+    const QString path = modulePath();
+    const platform::LoadedModule module = platform::loadModule(path, KESMIRA_LINK_CHECKER_FACTORY_IID, QStringLiteral("link check"));
+    auto *factory = qobject_cast<CheckerFactory *>(module.root);
+    if (!factory) {
+        // Told after this call, as a check's end is.
+        QTimer::singleShot(0, this, [this, why = path + QStringLiteral(": ") + module.error] { emit failed(why); });
+        return;
+    }
+    std::shared_ptr<const userlists::Lists> lists;
+    std::vector<CheckTarget> targets = catalogTargets(userlists::reachableEntries(true, &lists));
+    m_checker = factory->newChecker(std::move(targets), kDefaultJobs, kDefaultTimeoutMs);
+    m_checker->start([this](int done, int total) { emit progress(done, total); },
+                     [this](std::vector<CheckResult> results) {
+                         CheckSummary summary;
+                         summary.targets = int(results.size());
+                         for (const CheckResult &result : results) {
+                             const LinkState state = stateOf(result.result);
+                             summary.dead += state == LinkState::Dead;
+                             summary.unconfirmed += state == LinkState::Unconfirmed;
+                         }
+                         summary.saveError = saveCheckedLinks(results, QDateTime::currentDateTimeUtc());
+                         // Not from inside the checker's own call.
+                         QTimer::singleShot(0, this, [this, summary] {
+                             m_checker.reset();
+                             updateLinkMarks();
+                             emit finished(summary);
+                         });
+                     });
+    emit progress(0, m_checker->probeCount());
+}
+
+void WindowCheck::stop()
+{
+    m_checker.reset();
+}
+
+}  // namespace linkcheck

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace linkcheck {
+
+class Checker;
+
+// How a finished check went, for the user.
+struct CheckSummary {
+    int targets = 0;
+    int dead = 0;
+    int unconfirmed = 0;
+    QString saveError;  // why the results could not be kept; empty when kept
+};
+
+// The check a user starts in the window: the catalog's targets and the
+// network streams of the user's lists, probed as the catalog tool probes
+// them (kDefaultJobs at once, kDefaultTimeoutMs each) on the window's own
+// event loop, which stays free; the results are kept in the cache for the
+// marks. Nothing is contacted but when the user asks.
+class WindowCheck : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WindowCheck(QObject *parent = nullptr);
+    // Ends a running check at once, as stop() does.
+    ~WindowCheck() override;
+
+    bool running() const { return bool(m_checker); }
+    // Starts a check unless one is running; failed() when the probes cannot
+    // be loaded.
+    void start();
+    // Ends the check at once: every connection is closed and the results
+    // kept before stay as they were.
+    void stop();
+
+    // The module that probes: modules/kesmira-linkcheck.so beside the
+    // program.
+    static QString modulePath();
+    static void setModulePathForTesting(const QString &path);
+
+signals:
+    void progress(int done, int total);
+    void finished(const linkcheck::CheckSummary &summary);
+    void failed(const QString &why);
+
+private:
+    std::unique_ptr<Checker> m_checker;
+};
+
+}  // namespace linkcheck

@@ -1,0 +1,40 @@
+#include "platform/modules.h"
+
+#include "platform/programfolder.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPluginLoader>
+
+namespace platform {
+
+QString modulePath(const QString &name)
+{
+    return executableFolder() + QStringLiteral("/modules/") + name + QStringLiteral(KESMIRA_MODULE_SUFFIX);
+}
+
+LoadedModule loadModule(const QString &path, const char *iid, const QString &what)
+{
+    static QHash<QString, LoadedModule> loaded;
+    if (const auto found = loaded.constFind(path); found != loaded.cend())
+        return found.value();
+    LoadedModule module;
+    if (!QFileInfo(path).isFile()) {
+        module.error = QStringLiteral("no such file");
+    } else {
+        QPluginLoader loader(path);
+        module.root = loader.instance();
+        if (!module.root) {
+            module.error = loader.errorString();
+        } else if (!module.root->qt_metacast(iid)) {
+            module.root = nullptr;
+            module.error = QStringLiteral("not the %1 module of this program").arg(what);
+        }
+    }
+    if (!module.error.isEmpty())
+        qWarning("Cannot load the %s module %s: %s", qUtf8Printable(what), qUtf8Printable(path), qUtf8Printable(module.error));
+    loaded.insert(path, module);
+    return module;
+}
+
+}  // namespace platform
