@@ -4,6 +4,7 @@
 #include "catalog/entryaction.h"
 #include "catalog/linkmarks.h"
 
+#include <QActionEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionMenuItem>
@@ -50,7 +51,26 @@ void greyAsMarked(QStyleOptionMenuItem *option)
 
 CatalogMenu::CatalogMenu(const QString &title, QWidget *parent) : QMenu(title, parent)
 {
-    connect(this, &QMenu::aboutToShow, this, &CatalogMenu::showLinkMarks);
+    connect(this, &QMenu::aboutToShow, this, &CatalogMenu::aboutToShowEntries);
+}
+
+void CatalogMenu::fillWhenFirstShown(std::function<void()> fill)
+{
+    m_fill = std::move(fill);
+}
+
+void CatalogMenu::aboutToShowEntries()
+{
+    if (std::function<void()> fill = std::exchange(m_fill, nullptr))
+        fill();
+    showLinkMarks();
+}
+
+void CatalogMenu::actionEvent(QActionEvent *event)
+{
+    if (event->type() == QEvent::ActionAdded)
+        m_marksShown = 0;
+    QMenu::actionEvent(event);
 }
 
 void CatalogMenu::setEntryMenuHandler(EntryMenuHandler handler)

@@ -37,11 +37,16 @@ public:
     // the keyboard act on entries.
     static void setEntryMenuHandler(EntryMenuHandler handler);
 
+    // Makes the entries the first time the menu opens, before they are
+    // marked: a list of tens of thousands costs nothing until looked at.
+    void fillWhenFirstShown(std::function<void()> fill);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void actionEvent(QActionEvent *event) override;
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 
 private:
@@ -49,8 +54,11 @@ private:
     // as in any menu.
     bool actsAsUsual(const QMouseEvent *event) const;
     void showEntryMenu(QAction *action, QPoint globalPosition);
+    void aboutToShowEntries();
     void showLinkMarks();
 
+    std::function<void()> m_fill;
+    // The marks' generation the entries show; 0 when an entry came since.
     quint64 m_marksShown = 0;
 };
 

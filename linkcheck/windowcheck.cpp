@@ -17,6 +17,17 @@ QString &testModulePath()
     return path;
 }
 
+struct Limits {
+    int jobs = kDefaultJobs;
+    int timeoutMs = kDefaultTimeoutMs;
+};
+
+Limits &limits()
+{
+    static Limits kept;
+    return kept;
+}
+
 }  // namespace
 
 WindowCheck::WindowCheck(QObject *parent) : QObject(parent) {}
@@ -33,6 +44,11 @@ void WindowCheck::setModulePathForTesting(const QString &path)
     testModulePath() = path;
 }
 
+void WindowCheck::setLimitsForTesting(int jobs, int timeoutMs)
+{
+    limits() = {jobs, timeoutMs};
+}
+
 void WindowCheck::start()
 {
     if (m_checker)
@@ -47,7 +63,9 @@ void WindowCheck::start()
     }
     std::shared_ptr<const userlists::Lists> lists;
     std::vector<CheckTarget> targets = catalogTargets(userlists::reachableEntries(true, &lists));
-    m_checker = factory->newChecker(std::move(targets), kDefaultJobs, kDefaultTimeoutMs);
+    m_checker = factory->newChecker(std::move(targets), limits().jobs, limits().timeoutMs);
+    // Before any probe: an address that cannot be asked ends as it starts.
+    emit progress(0, m_checker->probeCount());
     m_checker->start([this](int done, int total) { emit progress(done, total); },
                      [this](std::vector<CheckResult> results) {
                          CheckSummary summary;
@@ -65,7 +83,6 @@ void WindowCheck::start()
                              emit finished(summary);
                          });
                      });
-    emit progress(0, m_checker->probeCount());
 }
 
 void WindowCheck::stop()

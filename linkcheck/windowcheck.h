@@ -42,6 +42,9 @@ public:
     // program.
     static QString modulePath();
     static void setModulePathForTesting(const QString &path);
+    // Probes at once and each probe's time-out, for tests that cannot wait
+    // for the servers nothing answers for.
+    static void setLimitsForTesting(int jobs, int timeoutMs);
 
 signals:
     void progress(int done, int total);

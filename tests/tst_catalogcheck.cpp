@@ -2,16 +2,14 @@
 #include "catalog/reachable.h"
 #include "linkcheck/linkcheck.h"
 #include "platform/programfolder.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QDir>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,90 +17,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-// A loopback server that answers one request per connection the way its
-// kind of server would, and keeps what it was sent.
-class LoopbackServer : public QTcpServer {
-public:
-    enum class Kind { RtspOk, RtspNotFound, RtspBareCr, HttpOk, HttpWithoutHead, HttpNotFound, Silent };
-
-    // Connections open at once across every server that shares a tally.
-    struct Tally {
-        int open = 0;
-        int mostOpenAtOnce = 0;
-        QList<QPointer<QTcpSocket>> sockets;
-    };
-
-    explicit LoopbackServer(Kind kind, Tally *tally = nullptr) : m_kind(kind), m_tally(tally ? tally : &m_ownTally)
-    {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection())
-                serve(socket);
-        });
-    }
-
-    QStringList requests;   // each request's head, as received
-    int open() const { return m_tally->open; }
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        // A probe that has just given up may not have been noticed yet: read
-        // every open connection's end first, so that only live ones count.
-        for (const QPointer<QTcpSocket> &other : std::as_const(m_tally->sockets))
-            if (other && other->state() == QAbstractSocket::ConnectedState)
-                other->waitForReadyRead(0);
-        m_tally->sockets.append(socket);
-        m_tally->mostOpenAtOnce = qMax(m_tally->mostOpenAtOnce, ++m_tally->open);
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            --m_tally->open;
-            socket->deleteLater();
-        });
-        // Lives as long as the connection below, whoever ends first.
-        auto received = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
-            *received += socket->readAll();
-            if (!received->contains("\r\n\r\n") || m_kind == Kind::Silent)
-                return;
-            requests << QString::fromUtf8(*received);
-            socket->write(answer(*received));
-            received->clear();
-            if (m_kind != Kind::RtspOk && m_kind != Kind::RtspNotFound && m_kind != Kind::RtspBareCr)
-                socket->disconnectFromHost();
-        });
-    }
-
-    QByteArray answer(const QByteArray &request) const
-    {
-        switch (m_kind) {
-        case Kind::RtspOk:
-            return "RTSP/1.0 200 OK\r\nCSeq: 1\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n";
-        case Kind::RtspNotFound:
-            return "RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n";
-        case Kind::RtspBareCr:
-            return "RTSP/1.0 200 OK\rCSeq: 1\r\r";
-        case Kind::HttpOk:
-            return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n";
-        case Kind::HttpWithoutHead:
-            if (request.startsWith("GET ") && request.contains("\r\nRange: bytes=0-0\r\n"))
-                return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-0/4\r\nContent-Length: 1\r\n\r\nx";
-            return "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n";
-        case Kind::HttpNotFound:
-            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-        case Kind::Silent:
-            break;
-        }
-        return {};
-    }
-
-    Kind m_kind;
-    Tally m_ownTally;
-    Tally *m_tally;
-};
-
-}  // namespace
+using support::LoopbackServer;
 
 // Probing targets against real servers on loopback: each state the check
 // reports, what it sends, and how the program reports and exits.
@@ -118,6 +33,7 @@ private:
     LoopbackServer m_httpWithoutHead{LoopbackServer::Kind::HttpWithoutHead};
     LoopbackServer m_httpNotFound{LoopbackServer::Kind::HttpNotFound};
     LoopbackServer m_silent{LoopbackServer::Kind::Silent};
+    LoopbackServer m_endless{LoopbackServer::Kind::Endless};
     quint16 m_closedPort = 0;
 
     // Ports fill in the placeholders of the tables below.
@@ -130,6 +46,7 @@ private:
             .replace(QLatin1String("%NOHEAD%"), QString::number(m_httpWithoutHead.serverPort()))
             .replace(QLatin1String("%HTTP404%"), QString::number(m_httpNotFound.serverPort()))
             .replace(QLatin1String("%SILENT%"), QString::number(m_silent.serverPort()))
+            .replace(QLatin1String("%ENDLESS%"), QString::number(m_endless.serverPort()))
             .replace(QLatin1String("%CLOSED%"), QString::number(m_closedPort));
     }
 
@@ -214,6 +131,8 @@ private slots:
         QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "reachable" << "only the port was tried";
         QTest::newRow("pnm port closed") << "pnm://127.0.0.1:%CLOSED%/a.rm" << "refused" << "";
         QTest::newRow("rtsp server silent") << "rtsp://127.0.0.1:%SILENT%/a.rm" << "timed out" << "";
+        QTest::newRow("http first line without end") << "http://127.0.0.1:%ENDLESS%/a.rm" << "error" << "answered no status line";
+        QTest::newRow("udp: not asked") << "udp://@127.0.0.1:%RTSP%" << "not checked" << "scheme udp is not checked";
         QTest::newRow("name not found") << "rtsp://kesmira-check.invalid/a.rm" << "name not found" << "";
         QTest::newRow("playlist, REF reachable") << "/re_/good.asx" << "reachable" << "";
         QTest::newRow("playlist, one REF refused") << "/re_/deadref.asx" << "refused" << "REF mms://127.0.0.1:";

@@ -185,6 +185,9 @@ private slots:
         QTest::newRow("targets file missing")
             << QStringList{QStringLiteral("check"), QStringLiteral("--targets"), QStringLiteral("/nonexistent/targets.txt")}
             << "cannot read /nonexistent/targets.txt";
+        QTest::newRow("a list of targets is not kept")
+            << QStringList{QStringLiteral("check"), QStringLiteral("--save"), QStringLiteral("--targets"), QStringLiteral("/dev/null")}
+            << "--save keeps a check of the catalog; it cannot go with --targets";
     }
     // Bad usage says what is wrong on standard error, prints nothing else
     // and exits with 2, before anything is probed.

@@ -32,7 +32,7 @@ public:
     }
 };
 
-QMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
+catalog::CatalogMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
 {
     auto *submenu = new catalog::CatalogMenu(catalog::displayedCaption(entry.caption), parent);
     parent->addMenu(submenu);
@@ -41,17 +41,6 @@ QMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
     submenu->menuAction()->setObjectName(entry.name);
     makeScrollable(submenu);
     return submenu;
-}
-
-// Fills the menu the first time it opens.
-void fillOnFirstShow(QMenu *menu, std::function<void()> fill)
-{
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
-        if (menu->property("filled").toBool())
-            return;
-        menu->setProperty("filled", true);
-        fill();
-    });
 }
 
 // The entries as the menu's own, chosen as the catalog's are. A menu
@@ -69,7 +58,7 @@ void addEntries(QMenu *menu, std::span<const catalog::Entry> entries)
             menu->addMenu(partMenu);
             partMenu->setAccessibleName(caption);
             makeScrollable(partMenu);
-            fillOnFirstShow(partMenu, [partMenu, part] { addEntries(partMenu, part); });
+            partMenu->fillWhenFirstShown([partMenu, part] { addEntries(partMenu, part); });
         }
         return;
     }
@@ -135,8 +124,8 @@ void ListsMenu::fill()
         return;
     }
     for (const std::shared_ptr<const UserList> &list : *m_shown) {
-        QMenu *menu = newSubmenu(this, list->root);
-        fillOnFirstShow(menu, [this, menu, list = list.get()] { fillList(menu, *list); });
+        catalog::CatalogMenu *menu = newSubmenu(this, list->root);
+        menu->fillWhenFirstShown([this, menu, list = list.get()] { fillList(menu, *list); });
     }
 }
 
@@ -147,8 +136,8 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     const auto ungrouped = std::find_if(children.begin(), children.end(),
                                         [](const catalog::Entry &child) { return child.children.empty(); });
     for (auto child = children.begin(); child != ungrouped; ++child) {
-        QMenu *group = newSubmenu(menu, *child);
-        fillOnFirstShow(group, [group, &entries = child->children] { addEntries(group, entries); });
+        catalog::CatalogMenu *group = newSubmenu(menu, *child);
+        group->fillWhenFirstShown([group, &entries = child->children] { addEntries(group, entries); });
     }
     addEntries(menu, std::span<const catalog::Entry>(children).subspan(size_t(ungrouped - children.begin())));
     menu->addSeparator();

@@ -108,6 +108,7 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
     const QList<QPair<QByteArray, QByteArray>> environment = {
         {"XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8()},
         {"XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8()},
+        {"XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8()},
         {"XDG_DATA_DIRS", system.toUtf8()},
         {"XDG_CONFIG_DIRS", system.toUtf8()},
         // A plain desktop, so xdg-open takes its generic path through mimeapps.list.
