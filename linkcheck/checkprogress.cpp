@@ -32,7 +32,7 @@ QString CheckProgress::text() const
 
 QString CheckProgress::summaryText(const CheckSummary &summary)
 {
-    QString text = QStringLiteral("链接检查完毕：%1 个地址，失效 %2 个，未确认 %3 个。")
+    QString text = QStringLiteral("链接检查完毕：共 %1 个，失效 %2 个，未确认 %3 个。")
                        .arg(summary.targets)
                        .arg(summary.dead)
                        .arg(summary.unconfirmed);
@@ -47,14 +47,14 @@ void CheckProgress::showBeside()
     ui->stop->setText(QStringLiteral("停止"));
     adjustSize();
     // To the right of the window, its top edge level with the window's;
-    // to the left where the screen ends first.
+    // to the left where the screen ends first, at the widest the note grows.
     const QWidget *window = parentWidget();
     const QRect frame = window->frameGeometry();
     QPoint place(frame.right() + 1, frame.top());
     if (const QScreen *screen = window->screen()) {
         const QRect available = screen->availableGeometry();
-        if (place.x() + width() > available.right())
-            place.setX(qMax(available.left(), frame.left() - width() - 1));
+        if (place.x() + maximumWidth() > available.right())
+            place.setX(qMax(available.left(), frame.left() - maximumWidth() - 1));
     }
     move(place);
     show();

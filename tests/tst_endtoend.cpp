@@ -6,12 +6,14 @@
 #include "tests/support/xdghandler.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -1067,6 +1069,39 @@ private slots:
         dropOnWindow({QStringLiteral("http://127.0.0.1:%1/tv/web.m3u").arg(port)});
         closeReportBox();
         QVERIFY(listedLists(before.size() + 2).contains(QStringLiteral("web")));
+    }
+
+    // A link check chosen in the window's menu shows its note beside the
+    // window; quitting in the middle of it ends the program at once, though
+    // its server never answers.
+    void quittingMidCheck()
+    {
+        QTcpServer silent;  // connections are taken by the system, never answered
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QByteArray list = "#EXTM3U\n";
+        for (int i = 1; i <= 30; ++i)
+            list += "#EXTINF:-1,Slow " + QByteArray::number(i) + "\nrtsp://127.0.0.1:" + QByteArray::number(silent.serverPort())
+                    + "/" + QByteArray::number(i) + "\n";
+        importThroughWindowMenu(QStringLiteral("slow.m3u"), list);
+
+        clickAt(QPoint(26 + 60, 66 + 60), 3);
+        QVERIFY(waitForOtherWindow());
+        keys(QStringList(6, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
+        const quint64 note = x11::findWindowByTitle(QStringLiteral("检查链接"), m_program.processId());
+        QVERIFY(note);
+        const QRect beside = geometryOf(note);
+        QVERIFY2(beside.left() >= geometry().right() || beside.right() <= geometry().left(), "the note is not beside the window");
+        QThread::msleep(1000);
+        QCOMPARE(m_program.state(), QProcess::Running);
+
+        QElapsedTimer quitting;
+        quitting.start();
+        keys({QStringLiteral("ctrl+q")});
+        QVERIFY(m_program.waitForFinished(10000));
+        QVERIFY2(quitting.elapsed() < 2000, qPrintable(QString::number(quitting.elapsed())));
+        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program.exitCode(), 0);
+        QVERIFY(startProgram());
     }
 
     // The close glyph ends the program at once, with success.

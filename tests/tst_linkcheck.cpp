@@ -261,7 +261,7 @@ private slots:
         QVERIFY(!told.isEmpty());
         for (const QString &text : std::as_const(told))
             QVERIFY2(QRegularExpression(QStringLiteral("^正在检查链接 \\d+/\\d+$")).match(text).hasMatch(), qPrintable(text));
-        QVERIFY2(QRegularExpression(QStringLiteral("^链接检查完毕：\\d+ 个地址，失效 \\d+ 个，未确认 \\d+ 个。$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^链接检查完毕：共 \\d+ 个，失效 \\d+ 个，未确认 \\d+ 个。$"))
                      .match(shown->text()).hasMatch(), qPrintable(shown->text()));
 
         const QByteArray kept = cacheBytes();
