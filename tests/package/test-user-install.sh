@@ -65,6 +65,7 @@ echo "test-user-install: building and installing as nobody, as the README says"
 as_user "$install_lines" >"$scratch/install.log" 2>&1 || { tail -n 30 "$scratch/install.log" >&2; fail "the install lines failed"; }
 [[ -L $home/.local/bin/kesmira && -x $home/.local/lib/kesmira/kesmira ]] || fail "no kesmira in ~/.local"
 [[ -f $home/.local/lib/kesmira/modules/kesmira-http.so ]] || fail "no HTTP module in the program folder"
+[[ -f $home/.local/lib/kesmira/modules/kesmira-linkcheck.so ]] || fail "no link check module in the program folder"
 as_user "kesmira-catalog --version" | grep -q '^kesmira-catalog ' || fail "the installed kesmira-catalog does not run"
 [[ $(stat -c %U "$home/.local/lib/kesmira/kesmira") == nobody ]] || fail "the installed program does not belong to the user"
 
