@@ -483,6 +483,36 @@ def main():
       f"{fmt(list_final, 2)} × ({fmt(paired_final, 2)} ×) | |")
     w("")
 
+    # -- The link check's marks -------------------------------------------------------
+    marks = benchmark_runs(os.path.join(raw, "linkmarks.json"))
+
+    def marks_median(prefix, scale=1.0):
+        s_ = spread([r["ms"] * scale for r in marks if r["name"].startswith(prefix)])
+        return s_["median"] if s_ else None
+
+    w("## The link check's marks (`bench/linkmarks.cpp`)")
+    w("")
+    w("The largest category menu, Form1 `huayumovie`, popped up again until painted, and the results "
+      "a check keeps, at the catalog's size and with a user's list of 50,000 channels beside it, every target dead.")
+    w("")
+    w("| measurement | figure |")
+    w("| --- | ---: |")
+    unmarked = marks_median("PopUp/unmarked")
+    marked = marks_median("PopUp/marked")
+    changed = marks_median("PopUp/marksChanged")
+    w(f"| pop-up without marks | {fmt(unmarked, 2)} ms |")
+    w(f"| pop-up with every entry marked, marks unchanged since it last opened | {fmt(marked, 2)} ms "
+      f"({fmt(ratio(marked, unmarked), 2)} ×) |")
+    w(f"| pop-up right after the marks changed, every entry relabelled | {fmt(changed, 2)} ms "
+      f"({fmt(ratio(changed, unmarked), 2)} ×) |")
+    w(f"| the look at the kept results as a menu opens, nothing changed | "
+      f"{fmt(marks_median('UnchangedLook', 1000.0), 1)} µs |")
+    w(f"| results read and made into marks: the catalog; with the list | {fmt(marks_median('ReadMarks/catalog'), 2)} ms; "
+      f"{fmt(marks_median('ReadMarks/list50k'), 1)} ms |")
+    w(f"| results written at the end of a check: the catalog; with the list | {fmt(marks_median('SaveResults/catalog'), 2)} ms; "
+      f"{fmt(marks_median('SaveResults/list50k'), 1)} ms |")
+    w("")
+
     # -- Targets ---------------------------------------------------------------------
     w("## Targets")
     w("")

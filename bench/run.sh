@@ -75,7 +75,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DKESMIRA_BUILD_BENCHMAR
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target kesmira kesmira_program_folder \
     kesmira_bench_mapwatch kesmira_bench_bareqt kesmira_bench_chineseqt kesmira_bench_textfloor kesmira_bench_inprocess \
-    kesmira_bench_startphases kesmira_bench_userlists
+    kesmira_bench_startphases kesmira_bench_userlists kesmira_bench_linkmarks
 
 KESMIRA=$BUILD/kesmira
 BAREQT=$BUILD/bench/kesmira_bench_bareqt
@@ -85,6 +85,7 @@ MAPWATCH=$BUILD/bench/kesmira_bench_mapwatch
 INPROCESS=$BUILD/kesmira_bench_inprocess
 STARTPHASES=$BUILD/kesmira_bench_startphases
 USERLISTS=$BUILD/bench/kesmira_bench_userlists
+LINKMARKS=$BUILD/bench/kesmira_bench_linkmarks
 VLC=$(command -v vlc)
 
 # -- The non-root user -------------------------------------------------------------
@@ -289,6 +290,10 @@ env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" KESMIRA_BENCH_LOCPA
 log "in-process: a user's list of 50,000 entries beside the catalog"
 env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" "$USERLISTS" --benchmark_format=json \
     >"$RAW/userlists.json" 2>>"$RAW/stderr.txt" || true
+
+log "in-process: the link check's marks on the menus, and its kept results"
+env "${measured_env[@]}" XDG_RUNTIME_DIR="$SELF_RUNTIME_DIR" "$LINKMARKS" --benchmark_format=json \
+    >"$RAW/linkmarks.json" 2>>"$RAW/stderr.txt" || true
 
 uptime >"$RAW/load-after.txt"
 

@@ -42,11 +42,19 @@ QString displayedCaption(const QString &caption)
 
 void greyAsMarked(QStyleOptionMenuItem *option)
 {
-    // The highlighted entry keeps its own colours, and reads as any other.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            option->palette.setColor(group, role, option->palette.color(QPalette::Disabled, role));
+    // Made once for the menus' palette, not for every entry drawn.
+    static QPalette greyed;
+    static qint64 greyedFrom = -1;
+    if (option->palette.cacheKey() != greyedFrom) {
+        greyedFrom = option->palette.cacheKey();
+        greyed = option->palette;
+        // The highlighted entry keeps its own colours, and reads as any other.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                greyed.setColor(group, role, greyed.color(QPalette::Disabled, role));
+        }
     }
+    option->palette = greyed;
 }
 
 CatalogMenu::CatalogMenu(const QString &title, QWidget *parent) : QMenu(title, parent)
