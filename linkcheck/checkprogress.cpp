@@ -1,6 +1,7 @@
 #include "linkcheck/checkprogress.h"
 #include "ui_checkprogress.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -69,7 +70,15 @@ void CheckProgress::showEnd(const QString &text)
 {
     ui->status->setText(text);
     ui->stop->setText(QStringLiteral("关闭"));
+    ui->stop->setAccessibleDescription(text);
     adjustSize();
+    // Someone working in the window, and in none of its menus, is told the
+    // end where the keyboard is: the note takes the focus, on "关闭".
+    if (parentWidget()->isActiveWindow() && !QApplication::activePopupWidget()) {
+        raise();
+        activateWindow();
+        ui->stop->setFocus();
+    }
 }
 
 void CheckProgress::keyPressEvent(QKeyEvent *event)

@@ -15,7 +15,7 @@ namespace linkcheck {
 // The small note beside the main window while a link check runs: how far it
 // is ("正在检查链接 120/218") and "停止"; at the end, what it found and
 // "关闭". It shows without taking the focus from the window, whose own menu
-// can stop the check too.
+// can stop the check too; at the end it takes the focus if the window had it.
 class CheckProgress : public QWidget {
     Q_OBJECT
 

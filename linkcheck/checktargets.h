@@ -50,7 +50,7 @@ struct ProbeResult {
 struct CheckTarget {
     QString address;      // the stream address, or the playlist's path as shown
     QByteArray file;      // a playlist: the bytes of its full path; empty for a stream
-    QStringList entries;  // names of the catalog entries that open it
+    QStringList entries;  // names of the entries (the catalog's, a list's) that open it
 
     bool playlist() const { return !file.isEmpty(); }
 };

@@ -263,6 +263,10 @@ private slots:
             QVERIFY2(QRegularExpression(QStringLiteral("^正在检查链接 \\d+/\\d+$")).match(text).hasMatch(), qPrintable(text));
         QVERIFY2(QRegularExpression(QStringLiteral("^链接检查完毕：共 \\d+ 个，失效 \\d+ 个，未确认 \\d+ 个。$"))
                      .match(shown->text()).hasMatch(), qPrintable(shown->text()));
+        // The window had the keyboard: the note takes it, on "关闭".
+        QTRY_VERIFY(shown->isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), shown->findChild<QPushButton *>(QStringLiteral("stop")));
+        QCOMPARE(QApplication::focusWidget()->accessibleDescription(), shown->text());
 
         const QByteArray kept = cacheBytes();
         QVERIFY(!QJsonDocument::fromJson(kept).isNull());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the README's pictures: the main window, a dropped-down menu, the
 # search pop-up typed into and opened with nothing typed, a user's list in
-# the window's own menu, then the window at
+# the window's own menu, a menu marked by a link check, then the window at
 # twice the density, taken from the built
 # program on a virtual X server, and the window on a headless Wayland
 # compositor.
@@ -28,7 +28,7 @@ cat >"$data/kesmira/habits.json" <<HABITS
             {"name": "oumei001", "opened": "$(ago '-1 day')"},
             {"name": "movi305a", "opened": "$(ago '-5 days')"}]}
 HABITS
-export XDG_DATA_HOME=$data
+export XDG_DATA_HOME=$data XDG_CACHE_HOME=$data/cache
 
 # A user's own list, written as TV lists are, for the lists' menu.
 cat >"$data/channels.m3u" <<'M3U'
@@ -92,6 +92,18 @@ xdotool key Right Down
 sleep 0.8
 import -window root -crop "$((WIDTH + 330))x$((HEIGHT + 40))+${X}+${Y}" +repage "$out/lists.png"
 xdotool key Escape Escape Escape Escape
+sleep 0.3
+
+# A link check kept by the catalog tool (its addresses are reserved ones:
+# dead, or on a network that accepts every port, unconfirmed), then
+# "欧美大片" with its marks.
+"$build/kesmira-catalog" check --save --lists --timeout 1 --jobs 64 >/dev/null || true
+xdotool mousemove $((X + 158)) $((Y + 46)) click 1
+sleep 0.8
+xdotool key Down Down Down Down Right
+sleep 0.8
+import -window root -crop "$((WIDTH + 80))x$((HEIGHT + 160))+${X}+${Y}" +repage "$out/linkcheck.png"
+xdotool key Escape Escape
 kill $pid
 wait $pid 2>/dev/null || true
 
@@ -120,4 +132,4 @@ area=$(convert "$shots/desktop.png" "$shots/window.png" -compose difference -com
 read -r w h x y <<<"${area//+/}"
 convert "$shots/window.png" -crop "$((w + 24))x$((h + 24))+$((x - 12))+$((y - 12))" +repage "$out/wayland.png"
 rm -rf "$shots"
-echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/favourites.png, $out/lists.png, $out/main-window-2x.png and $out/wayland.png"
+echo "wrote $out/main-window.png, $out/menu.png, $out/search.png, $out/favourites.png, $out/lists.png, $out/linkcheck.png, $out/main-window-2x.png and $out/wayland.png"
