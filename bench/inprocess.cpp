@@ -21,6 +21,8 @@
 #include "search/searchpopup.h"
 #include "tests/support/xdghandler.h"
 
+#include "bench/painting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,25 +49,7 @@ FrmMain *g_window = nullptr;
 XdgHandler *g_handler = nullptr;
 
 // Processes events for `ms` milliseconds.
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
 
 // Where the category button pops its menu up: the first pixel below the
 // button's lower-left corner, in global coordinates.
@@ -90,7 +74,7 @@ struct PopUpTimes {
 // (painting waits for the server's Expose) and flushed.
 PopUpTimes popUpUntilPainted(QMenu *menu, QPoint position)
 {
-    PaintWatch watch;
+    bench::PaintWatch watch;
     menu->installEventFilter(&watch);
     PopUpTimes times;
     menu->popup(position);
@@ -107,7 +91,7 @@ PopUpTimes popUpUntilPainted(QMenu *menu, QPoint position)
 void hideMenu(QMenu *menu)
 {
     menu->hide();
-    settle(20);
+    bench::settle(20);
 }
 
 // -- The first pop-up: carrier creation with all its menus, popup, paint ------
@@ -246,7 +230,7 @@ void FirstSearchOpening(benchmark::State &state, bool empty)
             state.SkipWithError("typing opened no pop-up");
             break;
         }
-        PaintWatch watch;
+        bench::PaintWatch watch;
         popup->installEventFilter(&watch);
         QDeadlineTimer deadline(5000);
         while (!watch.painted && !deadline.hasExpired())
@@ -261,7 +245,7 @@ void FirstSearchOpening(benchmark::State &state, bool empty)
         state.counters["until_painted_ms"] = millis(painted - opened);
         popup->removeEventFilter(&watch);
         popup->close();
-        settle(20);
+        bench::settle(20);
     }
 }
 BENCHMARK_CAPTURE(FirstSearchOpening, typed, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -383,7 +367,7 @@ void OpenTarget(benchmark::State &state, const char *locale)
             ++handled;
         }
         g_handler->waitForTargets(before + 1, 10000);
-        settle(20);
+        bench::settle(20);
     }
     state.counters["handler_reached"] = double(handled);
     if (handled > 0)
@@ -420,7 +404,7 @@ int main(int argc, char **argv)
     while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The window painted and idle, as when a user reaches for a button.
-    settle(300);
+    bench::settle(300);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

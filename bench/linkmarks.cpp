@@ -10,6 +10,8 @@
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/linkmarks.h"
 
+#include "bench/painting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,36 +29,8 @@ constexpr int kListEntries = 50000;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        painted = painted || event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-bool popUpUntilPainted(QMenu *menu)
-{
-    PaintWatch watch;
-    menu->installEventFilter(&watch);
-    menu->popup(QPoint(100, 100));
-    QDeadlineTimer deadline(5000);
-    while (!watch.painted && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    menu->removeEventFilter(&watch);
-    return watch.painted;
-}
 
 // Every entry of the catalog dead, as a check without a network leaves it.
 QHash<QString, catalog::LinkMark> everyEntryDead()
@@ -79,9 +53,9 @@ void PopUp(benchmark::State &state, Marks marks)
     catalog::setLinkMarks(marks == Marks::None ? QHash<QString, catalog::LinkMark>() : dead);
     catalog::MenuCarrier::discardAll();
     QMenu *menu = catalog::MenuCarrier::instance(QStringLiteral("Form1"))->menu(QStringLiteral("huayumovie"));
-    popUpUntilPainted(menu);
+    bench::popUpUntilPainted(menu);
     menu->hide();
-    settle(50);
+    bench::settle(50);
     bool marked = true;
     for (auto _ : state) {
         if (marks == Marks::Changed) {
@@ -89,13 +63,13 @@ void PopUp(benchmark::State &state, Marks marks)
             catalog::setLinkMarks(marked ? dead : QHash<QString, catalog::LinkMark>());
         }
         const Clock::time_point start = Clock::now();
-        if (!popUpUntilPainted(menu)) {
+        if (!bench::popUpUntilPainted(menu)) {
             state.SkipWithError("the menu did not paint within 5 s");
             break;
         }
         state.SetIterationTime(seconds(Clock::now() - start));
         menu->hide();
-        settle(50);
+        bench::settle(50);
     }
     state.counters["entries"] = double(menu->actions().size());
     catalog::setLinkMarks({});

@@ -16,6 +16,8 @@
 #include "userlists/liststore.h"
 #include "userlists/userlists.h"
 
+#include "bench/painting.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -65,12 +67,6 @@ QByteArray catalogJson()
     return file.readAll();
 }
 
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // -- Import: read, check, pinyin, write; the catalog parsed from its JSON ------
 void Import(benchmark::State &state, bool list)
@@ -167,29 +163,7 @@ BENCHMARK_CAPTURE(Memory, list50k, true)->Iterations(1)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(Memory, catalog, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // -- A menu opening until painted: a group of 5,000 made anew; a catalog menu ----
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
 
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        painted = painted || event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-bool popUpUntilPainted(QMenu *menu)
-{
-    PaintWatch watch;
-    menu->installEventFilter(&watch);
-    menu->popup(QPoint(100, 100));
-    QDeadlineTimer deadline(5000);
-    while (!watch.painted && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    menu->removeEventFilter(&watch);
-    return watch.painted;
-}
 
 // A group of 5,000 comes in parts of 1,000: timed until the group's menu,
 // then its first part, has painted, as a user walks to its first entries.
@@ -210,13 +184,13 @@ void MenuOpening(benchmark::State &state, bool list)
             catalog::MenuCarrier::discardAll();
             shown = catalog::MenuCarrier::instance(QStringLiteral("Form1"))->menu(QStringLiteral("huayumovie"));
         }
-        if (!shown || !popUpUntilPainted(shown)) {
+        if (!shown || !bench::popUpUntilPainted(shown)) {
             state.SkipWithError("the menu did not open");
             break;
         }
         const Clock::time_point group = Clock::now();
         QMenu *part = list ? shown->findChildren<QMenu *>().value(0) : nullptr;
-        if (list && (!part || !popUpUntilPainted(part))) {
+        if (list && (!part || !bench::popUpUntilPainted(part))) {
             state.SkipWithError("the group's first part did not open");
             break;
         }
@@ -227,7 +201,7 @@ void MenuOpening(benchmark::State &state, bool list)
         if (part)
             part->hide();
         shown->hide();
-        settle(50);
+        bench::settle(50);
     }
 }
 BENCHMARK_CAPTURE(MenuOpening, group5000, true)->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);

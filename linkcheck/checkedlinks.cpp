@@ -3,12 +3,10 @@
 #include "catalog/streamaddress.h"
 #include "platform/regularfile.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace linkcheck {
@@ -129,19 +127,7 @@ std::optional<CheckedLinks> deserialized(const QByteArray &bytes, QString *probl
 
 QString saveCheckedLinks(const std::vector<CheckResult> &results, const QDateTime &checked)
 {
-    const QString path = checkedLinksFile();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("cannot make the folder %1").arg(QFileInfo(path).absolutePath());
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile())
-        return QStringLiteral("%1 is not a regular file").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(serialized(results, checked));
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return platform::writeUserFile(checkedLinksFile(), serialized(results, checked));
 }
 
 std::optional<CheckedLinks> loadCheckedLinks(QString *problem)

@@ -1,8 +1,10 @@
 #include "platform/regularfile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace platform {
 
@@ -11,6 +13,19 @@ QString tooLargeReason(qint64 maxBytes)
     if (maxBytes % (1 << 20) == 0)
         return QStringLiteral("too large (more than %1 MiB)").arg(maxBytes >> 20);
     return QStringLiteral("too large (more than %1 bytes)").arg(maxBytes);
+}
+
+QString writeUserFile(const QString &path, const QByteArray &content)
+{
+    const QFileInfo file(path);
+    if (file.exists() && !file.isFile())
+        return QStringLiteral("%1 is not a regular file").arg(path);
+    if (!QDir().mkpath(file.absolutePath()))
+        return QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
+    QSaveFile saved(path);
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(content) != content.size() || !saved.commit())
+        return saved.errorString();
+    return {};
 }
 
 QString setFileAside(const QString &path, const QString &why)

@@ -8,7 +8,6 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -174,19 +173,7 @@ Loaded loadAll()
 
 QString save(const UserList &list)
 {
-    const QString path = pathOf(list.name);
-    if (!QDir().mkpath(folder()))
-        return QStringLiteral("cannot make the folder %1").arg(folder());
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isFile())
-        return QStringLiteral("%1 is not a regular file").arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(serialized(list));
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return platform::writeUserFile(pathOf(list.name), serialized(list));
 }
 
 QString remove(const QString &listName)
