@@ -364,6 +364,23 @@ private slots:
         QCOMPARE(cacheBytes(), before);
     }
 
+    // Without its module (a broken install) the check cannot start: the note
+    // says why, and nothing kept changes.
+    void withoutTheModule()
+    {
+        const QByteArray before = cacheBytes();
+        const QString missing = m_folder.filePath(QStringLiteral("modules/kesmira-linkcheck.so"));
+        linkcheck::WindowCheck::setModulePathForTesting(missing);
+        auto restore = qScopeGuard([] { linkcheck::WindowCheck::setModulePathForTesting({}); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load the link check module ")));
+        chooseInWindowMenu("checkLinks", QStringLiteral("检查链接"));
+        QTRY_COMPARE(note()->text(), QStringLiteral("无法检查链接：%1: no such file").arg(missing));
+        QVERIFY(!check()->running());
+        QCOMPARE(cacheBytes(), before);
+        QTest::keyClick(note(), Qt::Key_Escape);
+        QVERIFY(!note()->isVisible());
+    }
+
     // "kesmira-catalog check --save" writes the file the window reads.
     void checkedByTheCatalogTool()
     {
