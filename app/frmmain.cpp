@@ -252,6 +252,8 @@ void FrmMain::keyPressEvent(QKeyEvent *event)
         openSearch(QString());
     else if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
         openWindowMenu(focusedPlace());
+    else if (event->key() == Qt::Key_Escape && m_linkCheckNote && m_linkCheckNote->isVisible() && !m_linkCheck->running())
+        m_linkCheckNote->hide();  // the note of a finished check, where the desktop kept the focus here
     else if (plainTyping && text.size() == 1 && text.front().isLetterOrNumber())
         openSearch(text);
     else

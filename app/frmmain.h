@@ -35,7 +35,8 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     // Ctrl+F, or a letter or digit typed, opens the search pop-up;
-    // Shift+F10 the window's own menu.
+    // Shift+F10 the window's own menu; Escape closes the note of a finished
+    // link check.
     void keyPressEvent(QKeyEvent *event) override;
     // A right click on the panel or the background, or the Menu key.
     void contextMenuEvent(QContextMenuEvent *event) override;

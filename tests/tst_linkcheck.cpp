@@ -331,8 +331,11 @@ private slots:
         QTest::keyClick(popup->field(), Qt::Key_Escape);
         QTRY_VERIFY(!popup->isVisible());
 
-        // Closed from the keyboard.
-        QTest::keyClick(shown, Qt::Key_Escape);
+        // Closed from the keyboard, in the window too: some desktops keep
+        // the focus there.
+        m_window->activateWindow();
+        QTRY_VERIFY(m_window->isActiveWindow());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QVERIFY(!shown->isVisible());
     }
 
