@@ -91,24 +91,15 @@ QByteArray serialized(const std::vector<CheckResult> &results, const QDateTime &
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
-std::optional<CheckedLinks> deserialized(const QByteArray &bytes, QString *problem)
+std::optional<CheckedLinks> deserialized(const QByteArray &bytes)
 {
-    const auto fail = [problem](const QString &why) -> std::optional<CheckedLinks> {
-        if (problem)
-            *problem = why;
-        return std::nullopt;
-    };
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("not JSON: %1 at %2").arg(error.errorString()).arg(error.offset));
-    const QJsonObject file = document.object();
+    const QJsonObject file = QJsonDocument::fromJson(bytes).object();
     if (file.value(kFormatKey).toInt() != kFormat)
-        return fail(QStringLiteral("not a link check of this version"));
+        return std::nullopt;
     CheckedLinks links;
     links.checked = QDateTime::fromString(file.value(QLatin1String("checked")).toString(), Qt::ISODateWithMs);
     if (!links.checked.isValid())
-        return fail(QStringLiteral("no time of the check"));
+        return std::nullopt;
     const QJsonArray targets = file.value(QLatin1String("targets")).toArray();
     links.targets.reserve(size_t(targets.size()));
     for (const QJsonValue &value : targets) {
@@ -116,7 +107,7 @@ std::optional<CheckedLinks> deserialized(const QByteArray &bytes, QString *probl
         const std::optional<LinkState> state = stateNamed(target.value(QLatin1String("state")).toString());
         const QString key = target.value(QLatin1String("target")).toString();
         if (!state || key.isEmpty())
-            return fail(QStringLiteral("a target without a state"));
+            return std::nullopt;
         QStringList entries;
         for (const QJsonValue &entry : target.value(QLatin1String("entries")).toArray())
             entries << entry.toString();
@@ -130,15 +121,12 @@ QString saveCheckedLinks(const std::vector<CheckResult> &results, const QDateTim
     return platform::writeUserFile(checkedLinksFile(), serialized(results, checked));
 }
 
-std::optional<CheckedLinks> loadCheckedLinks(QString *problem)
+std::optional<CheckedLinks> loadCheckedLinks()
 {
     const platform::FileContent content = platform::readRegularFile(QFile::encodeName(checkedLinksFile()), kMaxCheckedLinksBytes);
-    if (!content.ok()) {
-        if (problem)
-            *problem = content.missing ? QString() : content.error;
+    if (!content.ok())
         return std::nullopt;
-    }
-    return deserialized(content.bytes, problem);
+    return deserialized(content.bytes);
 }
 
 }  // namespace linkcheck

@@ -43,14 +43,14 @@ QString targetKey(const QString &address, const QByteArray &file);
 QString targetKey(const CheckTarget &target);
 
 QByteArray serialized(const std::vector<CheckResult> &results, const QDateTime &checked);
-// nullopt, and why in `problem`, when the bytes are no results of a check.
-std::optional<CheckedLinks> deserialized(const QByteArray &bytes, QString *problem);
+// nullopt when the bytes are no results of a check.
+std::optional<CheckedLinks> deserialized(const QByteArray &bytes);
 
 // Replaces the file whole, never what is not a regular file; empty, or why
 // it could not.
 QString saveCheckedLinks(const std::vector<CheckResult> &results, const QDateTime &checked);
-// The last check, or nullopt when there is none or the file cannot be used
-// (why in `problem`): such a file is replaced at the next check.
-std::optional<CheckedLinks> loadCheckedLinks(QString *problem = nullptr);
+// The last check, or nullopt when there is none or the file cannot be used:
+// such a file marks nothing and is replaced at the next check.
+std::optional<CheckedLinks> loadCheckedLinks();
 
 }  // namespace linkcheck

@@ -61,9 +61,10 @@ private:
         bool anyUnknown = false;
         bool anyWorking = false;
         for (const catalog::Entry &child : children) {
-            // Every child is walked, so that each gets its own mark.
             if (child.hidden)
                 continue;
+            // Every shown child is walked, so that each gets its own mark;
+            // only those that open something count for the title.
             const std::optional<LinkState> state = walk(child);
             if (child.children.empty() && !catalog::opensTarget(child))
                 continue;

@@ -58,8 +58,7 @@ private:
             ran = true;
             inPopup(menu);
             // Dismiss whatever is still open.
-            while (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
+            support::closePopups();
         });
         QTest::mouseClick(button(buttonName), Qt::LeftButton);
         QVERIFY(ran);

@@ -110,12 +110,6 @@ class TestLinkCheck : public QObject {
     linkcheck::CheckProgress *note() const { return m_window->findChild<linkcheck::CheckProgress *>(); }
     linkcheck::WindowCheck *check() const { return m_window->findChild<linkcheck::WindowCheck *>(); }
 
-    static void closePopups()
-    {
-        while (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-    }
-
     static QByteArray cacheBytes()
     {
         QFile file(linkcheck::checkedLinksFile());
@@ -188,7 +182,7 @@ private slots:
 
     void cleanupTestCase() { support::closeMainWindow(m_window); }
 
-    void cleanup() { closePopups(); }
+    void cleanup() { support::closePopups(); }
 
     // What is kept decides what is marked: marks only from a usable check of
     // the last week, and never a box, whatever lies at the cache's place.
@@ -310,7 +304,7 @@ private slots:
             else
                 QVERIFY2(darkest > 100, qPrintable(channel.caption));
         }
-        closePopups();
+        support::closePopups();
 
         // The find pop-up marks its rows the same way.
         QTest::keyClicks(m_window.get(), QStringLiteral("tai"));

@@ -82,12 +82,6 @@ private:
         }
     }
 
-    void closePopups()
-    {
-        while (QWidget *open = QApplication::activePopupWidget())
-            open->close();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -100,7 +94,7 @@ private slots:
     void cleanupTestCase() { support::closeMainWindow(m_window); }
 
     void init() { m_handler.clear(); }
-    void cleanup() { closePopups(); }
+    void cleanup() { support::closePopups(); }
 
     // Nothing of the search exists before it is first opened.
     void builtOnFirstOpening()

@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "platform/programfolder.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +21,13 @@ inline std::unique_ptr<FrmMain> showMainWindow()
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
     return window;
+}
+
+// Closes every pop-up open (menus, the find pop-up), innermost first.
+inline void closePopups()
+{
+    while (QWidget *open = QApplication::activePopupWidget())
+        open->close();
 }
 
 // Closes it, and the program folder is the executable's own again.
