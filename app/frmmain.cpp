@@ -12,6 +12,7 @@
 #include "frame/module01.h"
 #include "frame/topmost.h"
 #include "help/helpcommands.h"
+#include "instance/entrylookup.h"
 #include "linkcheck/checkprogress.h"
 #include "linkcheck/linkmarks.h"
 #include "linkcheck/windowcheck.h"
@@ -22,6 +23,7 @@
 #include "platform/picture.h"
 #include "platform/programfolder.h"
 #include "platform/smartnetxpbutton.h"
+#include "platform/windowmanager.h"
 #include "search/searchpopup.h"
 #include "settings/usersettings.h"
 #include "update/form2.h"
@@ -109,6 +111,34 @@ FrmMain::~FrmMain()
 QString FrmMain::quickPlayTarget()
 {
     return QStringLiteral("rtsp://" KESMIRA_QUICKPLAY_HOST ":556/动作片/精武家庭jwjt.rm");
+}
+
+instance::Reply FrmMain::carryOut(const instance::Request &request)
+{
+    switch (request.kind) {
+    case instance::Request::Kind::Activate:
+        platform::bringWindowForward(this, request.hints);
+        break;
+    case instance::Request::Kind::Find:
+        platform::bringWindowForward(this, request.hints);
+        QMetaObject::invokeMethod(this, [this, query = request.argument] { openSearch(query); }, Qt::QueuedConnection);
+        break;
+    case instance::Request::Kind::Open: {
+        const instance::ChoosableEntry entry = instance::findChoosableEntry(request.argument);
+        if (!entry.error.isEmpty())
+            return {2, entry.error};
+        QMetaObject::invokeMethod(
+            this,
+            [name = entry.name] {
+                // Lists may have changed meanwhile.
+                if (const catalog::Entry *found = catalog::findEntry(name))
+                    catalog::runEntryAction(*found);
+            },
+            Qt::QueuedConnection);
+        break;
+    }
+    }
+    return {};
 }
 
 void FrmMain::connectCategoryBar()

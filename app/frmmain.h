@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/skinnedwindow.h"
+#include "instance/request.h"
 
 #include <QHash>
 
@@ -31,6 +32,12 @@ public:
 
     // The stream both quick-play links open.
     static QString quickPlayTarget();
+
+    // What a later start of the program, or the desktop, asks: come
+    // forward, open an entry as choosing it does, find. Answers at once and
+    // does the work right after, so that a box the work shows never keeps
+    // the one who asked waiting.
+    instance::Reply carryOut(const instance::Request &request);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

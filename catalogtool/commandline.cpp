@@ -2,12 +2,12 @@
 
 #include "catalog/reachable.h"
 #include "catalog/streamaddress.h"
-#include "catalogtool/console.h"
 #include "catalogtool/listing.h"
 #include "catalogtool/playlistexport.h"
 #include "favourites/habits.h"
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/linkcheck.h"
+#include "platform/console.h"
 #include "platform/regularfile.h"
 #include "userlists/userlists.h"
 
@@ -25,6 +25,13 @@
 
 namespace catalogtool {
 namespace {
+
+using platform::argumentBytes;
+using platform::argumentFromBytes;
+using platform::argumentText;
+using platform::Console;
+using platform::printable;
+using platform::shownArgument;
 
 using linkcheck::CheckResult;
 using linkcheck::CheckTarget;
@@ -130,7 +137,7 @@ class Invocation {
 public:
     Invocation(const QStringList &arguments, const char *usage) : m_arguments(arguments), m_usage(usage) {}
 
-    Console console;
+    Console console{QStringLiteral("kesmira-catalog")};
     QCommandLineParser parser;
 
     // Parses the command's own options; false once the run is over (an

@@ -2,8 +2,8 @@
 
 #include "catalog/entryaction.h"
 #include "catalog/streamaddress.h"
-#include "catalogtool/console.h"
 #include "help/helpcommands.h"
+#include "platform/console.h"
 #include "platform/localecharset.h"
 
 #include <QJsonArray>
@@ -12,6 +12,8 @@
 
 namespace catalogtool {
 namespace {
+
+using platform::printable;
 
 QString actionName(catalog::ActionKind action)
 {

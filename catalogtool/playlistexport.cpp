@@ -1,7 +1,7 @@
 #include "catalogtool/playlistexport.h"
 
 #include "catalog/streamaddress.h"
-#include "catalogtool/console.h"
+#include "platform/console.h"
 
 #include <QXmlStreamWriter>
 
@@ -9,6 +9,8 @@
 
 namespace catalogtool {
 namespace {
+
+using platform::printable;
 
 // M3U attribute values are quoted; a caption's own quote would end one early,
 // and a line break would start a line of its own.

@@ -11,7 +11,6 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(KESMIRA_APP_ID "example.kesmira.Kesmira")
 set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
     "Program folder (relative to the prefix): the executable and the files it reads")
 

@@ -105,4 +105,31 @@ void onFocusChange(QWidget *control, std::function<void()> handler)
     new ControlEventFilter(control, QEvent::FocusIn, std::move(handler));
 }
 
+void afterFirstPaint(QWidget *window, std::function<void()> handler)
+{
+    class FirstPaint : public QObject {
+    public:
+        FirstPaint(QWidget *window, std::function<void()> handler) : QObject(window), m_handler(std::move(handler))
+        {
+            window->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                // After the paint itself, which this event is still to do.
+                QMetaObject::invokeMethod(watched, std::move(m_handler), Qt::QueuedConnection);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_handler;
+    };
+    new FirstPaint(window, std::move(handler));
+}
+
 }  // namespace platform

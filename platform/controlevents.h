@@ -23,4 +23,7 @@ void onReturnKey(QWidget *control, std::function<void()> handler);
 // The control has gained or lost the keyboard focus.
 void onFocusChange(QWidget *control, std::function<void()> handler);
 
+// Once, just after the window has first been painted: its start is over.
+void afterFirstPaint(QWidget *window, std::function<void()> handler);
+
 }  // namespace platform

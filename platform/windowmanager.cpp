@@ -208,4 +208,26 @@ void startWindowMove(QWidget *window)
     new MouseMoveTracker(window, held ? held : Qt::LeftButton);
 }
 
+// Asks an X11 window manager to activate the window as the user's own
+// request (the start's time, or the server's now); false off X11.
+// In the system's own source file.
+bool activateOnX11(QWidget *window, const QByteArray &startupId);
+
+void bringWindowForward(QWidget *window, const ActivationHints &hints)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    if (onWayland()) {
+        // Qt hands the token to the compositor with the next activation
+        // request, and forgets it.
+        if (!hints.activationToken.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", hints.activationToken);
+        window->activateWindow();
+        return;
+    }
+    if (!activateOnX11(window, hints.startupId))
+        window->activateWindow();
+}
+
 }  // namespace platform

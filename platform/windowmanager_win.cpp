@@ -8,4 +8,7 @@ bool windowShapeCanBeCut() { return true; }
 // The window follows the mouse itself there.
 bool startWindowManagerMove(QWidget *, QPoint) { return false; }
 
+// Windows brings a window forward through Qt.
+bool activateOnX11(QWidget *, const QByteArray &) { return false; }
+
 }  // namespace platform

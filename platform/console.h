@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Standard output and error as the catalog tool writes them: text in the
-// locale's character set, every write checked.
-namespace catalogtool {
+// Standard output and error as the command-line programs write them: text in
+// the locale's character set, every write checked.
+namespace platform {
 
 // Text as it may be shown in a terminal report: control characters (C0,
 // DEL, C1, ESC), format characters such as the bidirectional overrides and
@@ -29,6 +29,9 @@ QString shownArgument(const QString &argument);
 // reader ends the program quietly, as it ends every other filter.
 class Console {
 public:
+    // `program` names the program in its own messages.
+    explicit Console(QString program) : m_program(std::move(program)) {}
+
     // Text goes out in the locale's character set; bytes as they are.
     void out(const QString &text);
     void outBytes(const QByteArray &bytes);
@@ -39,7 +42,8 @@ public:
     bool finish();
 
 private:
+    QString m_program;
     int m_outError = 0;  // errno of the first failed write to standard output
 };
 
-}  // namespace catalogtool
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "catalogtool/console.h"
+#include "platform/console.h"
 
 #include "platform/localecharset.h"
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace catalogtool {
+namespace platform {
 namespace {
 
 constexpr char16_t kFirstByteStandIn = 0xF700;
@@ -69,7 +69,7 @@ QByteArray argumentBytes(const QString &argument)
 
 QString argumentText(const QString &argument)
 {
-    return platform::fromLocaleCharset(argumentBytes(argument));
+    return fromLocaleCharset(argumentBytes(argument));
 }
 
 QString shownArgument(const QString &argument)
@@ -79,7 +79,7 @@ QString shownArgument(const QString &argument)
 
 void Console::out(const QString &text)
 {
-    outBytes(platform::toLocaleCharset(text));
+    outBytes(toLocaleCharset(text));
 }
 
 void Console::outBytes(const QByteArray &bytes)
@@ -93,7 +93,7 @@ void Console::outBytes(const QByteArray &bytes)
 
 void Console::err(const QString &text)
 {
-    const QByteArray bytes = platform::toLocaleCharset(text);
+    const QByteArray bytes = toLocaleCharset(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -109,9 +109,9 @@ bool Console::finish()
         m_outError = errno != 0 ? errno : EIO;
     if (m_outError == 0)
         return true;
-    err(QStringLiteral("kesmira-catalog: cannot write standard output: %1\n")
-            .arg(platform::fromLocaleCharset(std::strerror(m_outError))));
+    err(QStringLiteral("%1: cannot write standard output: %2\n")
+            .arg(m_program, fromLocaleCharset(std::strerror(m_outError))));
     return false;
 }
 
-}  // namespace catalogtool
+}  // namespace platform

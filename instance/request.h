@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/windowmanager.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What a start of the program asks of the launcher already running, and
+// what the launcher answers.
+namespace instance {
+
+struct Request {
+    enum class Kind {
+        Activate,  // come forward
+        Open,      // open an entry, by its name or menu path, as choosing it does
+        Find,      // come forward with the find pop-up showing the query
+    };
+    Kind kind = Kind::Activate;
+    QString argument;
+    platform::ActivationHints hints = {};
+};
+
+struct Reply {
+    // The exit status of the start that asked: 0 done, 1 not reached,
+    // 2 a request that cannot be met (an unknown entry).
+    int exitStatus = 0;
+    QString message;
+};
+
+using RequestHandler = std::function<Reply(const Request &)>;
+
+// What the desktop handed this start for its window to come forward
+// (XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID).
+platform::ActivationHints hintsFromEnvironment();
+
+// The forms the local socket carries: one JSON object each.
+QByteArray serialized(const Request &request);
+std::optional<Request> requestFrom(const QByteArray &message);
+QByteArray serialized(const Reply &reply);
+std::optional<Reply> replyFrom(const QByteArray &message);
+
+}  // namespace instance
