@@ -121,7 +121,14 @@ instance::Reply FrmMain::carryOut(const instance::Request &request)
         break;
     case instance::Request::Kind::Find:
         platform::bringWindowForward(this, request.hints);
-        QMetaObject::invokeMethod(this, [this, query = request.argument] { openSearch(query); }, Qt::QueuedConnection);
+        // A pop-up shown before the window is active would close as it
+        // becomes so; a window that does not become active (a compositor
+        // that takes no token) gets it shown all the same.
+        m_findAsked = request.argument;
+        if (isActiveWindow())
+            QMetaObject::invokeMethod(this, &FrmMain::showFindAsked, Qt::QueuedConnection);
+        else
+            QTimer::singleShot(kActivationWaitMs, this, &FrmMain::showFindAsked);
         break;
     case instance::Request::Kind::Open: {
         const instance::ChoosableEntry entry = instance::findChoosableEntry(request.argument);
@@ -139,6 +146,25 @@ instance::Reply FrmMain::carryOut(const instance::Request &request)
     }
     }
     return {};
+}
+
+void FrmMain::showFindAsked()
+{
+    if (!m_findAsked)
+        return;
+    const QString query = *m_findAsked;
+    m_findAsked.reset();
+    // The field shows the query asked for, not what was typed before.
+    if (m_search)
+        m_search->hide();
+    openSearch(query);
+}
+
+void FrmMain::changeEvent(QEvent *event)
+{
+    SkinnedWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_findAsked)
+        QMetaObject::invokeMethod(this, &FrmMain::showFindAsked, Qt::QueuedConnection);
 }
 
 void FrmMain::connectCategoryBar()

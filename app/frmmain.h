@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmMain;
@@ -50,6 +51,8 @@ protected:
     // A playlist file or address dropped on the window is imported.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    // Shows the find list a later start asked for once the window is active.
+    void changeEvent(QEvent *event) override;
 
 private:
     void load();
@@ -64,6 +67,7 @@ private:
     // the one with the keyboard focus.
     void pointAtLink(QLabel *pointed);
     void openSearch(const QString &typed);
+    void showFindAsked();
     void openWindowMenu(QPoint globalPosition);
     // "检查链接": starts the check with its note beside the window, or, while
     // one runs, stops it.
@@ -73,6 +77,8 @@ private:
 
     // How long after start the lists from addresses may be refreshed.
     static constexpr int kListRefreshDelayMs = 30000;
+    // How long a find asked for waits for the window to become active.
+    static constexpr int kActivationWaitMs = 1000;
 
     std::unique_ptr<Ui::frmMain> ui;
     // Built on first use: start-up pays nothing for the search.
@@ -86,4 +92,6 @@ private:
     // Made when the user first asks for a link check.
     linkcheck::WindowCheck *m_linkCheck = nullptr;
     linkcheck::CheckProgress *m_linkCheckNote = nullptr;
+    // The query of a find asked for, until it shows.
+    std::optional<QString> m_findAsked;
 };

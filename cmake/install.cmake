@@ -19,7 +19,8 @@ set(KESMIRA_INSTALL_PROGRAMDIR "lib/kesmira" CACHE STRING
 # before. First: the topmost missing folder on the way to each destination.
 set(_kesmira_destinations ${KESMIRA_INSTALL_PROGRAMDIR} ${CMAKE_INSTALL_BINDIR}
     ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
-    ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+    ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 foreach(size 16 32 48 64 128 256)
     list(APPEND _kesmira_destinations ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -76,13 +77,31 @@ install(CODE "
     endforeach()
 ")
 
-install(FILES ${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.desktop
+# Both named after the application ID; the version and its date come from
+# the project, as everywhere.
+configure_file(${PROJECT_SOURCE_DIR}/assets/desktop/kesmira.desktop.in
+               ${CMAKE_BINARY_DIR}/generated/${KESMIRA_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/${KESMIRA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The version and its date come from the project, as everywhere.
-configure_file(${PROJECT_SOURCE_DIR}/assets/desktop/${KESMIRA_APP_ID}.metainfo.xml.in
+configure_file(${PROJECT_SOURCE_DIR}/assets/desktop/kesmira.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/generated/${KESMIRA_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/generated/${KESMIRA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The session bus starts the launcher when a desktop activates it
+# (DBusActivatable). The bus wants the program's absolute path, known only
+# once the prefix is: written at install time.
+install(CODE "
+    set(_kesmira_bindir \"${CMAKE_INSTALL_BINDIR}\")
+    if(NOT IS_ABSOLUTE \"\${_kesmira_bindir}\")
+        set(_kesmira_bindir \"\${CMAKE_INSTALL_PREFIX}/\${_kesmira_bindir}\")
+    endif()
+    set(_kesmira_service \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services/${KESMIRA_APP_ID}.service\")
+    message(STATUS \"Installing: \${_kesmira_service}\")
+    file(WRITE \"\${_kesmira_service}\" \"[D-BUS Service]\\nName=${KESMIRA_APP_ID}\\nExec=\${_kesmira_bindir}/kesmira\\n\")
+    file(CHMOD \"\${_kesmira_service}\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_kesmira_service}\")
+")
 
 # The window icon's artwork at the theme's usual sizes.
 foreach(size 16 32 48 64 128 256)

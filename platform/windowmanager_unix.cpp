@@ -169,7 +169,10 @@ public:
         message.format = 32;
         message.window = window;
         message.type = atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 1;  // asked for by an application
+        // As a taskbar asks: the user has just started the program to
+        // have it, which window managers' focus stealing prevention would
+        // otherwise refuse an application.
+        message.data.data32[0] = 2;
         message.data.data32[1] = time;
         xcb_send_event(m_connection, false, m_root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

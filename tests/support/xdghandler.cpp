@@ -105,12 +105,20 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
     m_valid = m_valid && QDir().mkpath(system)
               && QFile::link(QStringLiteral("/usr/share/mime"), system + QStringLiteral("/mime"));
 
+    // A runtime folder of its own, and no session bus: a launcher started
+    // with this home meets no other, unless a test gives them a bus.
+    const QString runtime = root + QStringLiteral("/runtime");
+    m_valid = m_valid && QDir().mkpath(runtime)
+              && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
     const QList<QPair<QByteArray, QByteArray>> environment = {
         {"XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8()},
         {"XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8()},
         {"XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8()},
         {"XDG_DATA_DIRS", system.toUtf8()},
         {"XDG_CONFIG_DIRS", system.toUtf8()},
+        {"XDG_RUNTIME_DIR", runtime.toUtf8()},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime.toUtf8() + "/no-bus"},
         // A plain desktop, so xdg-open takes its generic path through mimeapps.list.
         {"XDG_CURRENT_DESKTOP", {}}, {"DESKTOP_SESSION", {}}, {"KDE_FULL_SESSION", {}},
         {"GNOME_DESKTOP_SESSION_ID", {}},
@@ -135,6 +143,11 @@ XdgHandler::~XdgHandler()
         else
             qputenv(name.constData(), value);
     }
+}
+
+QString XdgHandler::runtimePath() const
+{
+    return m_home.filePath(QStringLiteral("runtime"));
 }
 
 QString XdgHandler::capturePath() const

@@ -39,6 +39,9 @@ public:
 
     // The data folder ($XDG_DATA_HOME) programs started with this home use.
     QString dataPath() const;
+    // Their runtime folder ($XDG_RUNTIME_DIR), private to this home; they
+    // have no session bus.
+    QString runtimePath() const;
 
     // How many times a handler has started so far.
     int startedCount() const;
