@@ -4,9 +4,11 @@
 
 #include "buildsettings.h"
 #include "catalog/catalog.h"
+#include "tests/support/sessionbus.h"
 #include "tests/support/x11.h"
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,6 +24,7 @@
 
 #include <functional>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -299,6 +302,70 @@ private slots:
         QVERIFY2(page.started, "man is not installed");
         QVERIFY2(page.exitCode == 0 && page.output.contains(QStringLiteral("NAME")) && page.output.contains(command),
                  qPrintable(page.output));
+    }
+
+    // Desktops start it on the session bus (DBusActivatable) and offer its
+    // find action: the bus finds the installed service and starts the
+    // installed program, which a later start then reaches.
+    void desktopActivation()
+    {
+        QCOMPARE(m_desktopEntry.value(QStringLiteral("DBusActivatable")), QStringLiteral("true"));
+        QCOMPARE(m_desktopEntry.value(QStringLiteral("Actions")), QStringLiteral("find;"));
+        const QByteArray desktop = readAll(installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId)));
+        QVERIFY(desktop.contains("\n[Desktop Action find]\nName=Find\nName[zh_CN]=查找\nExec=kesmira --find \"\"\n"));
+        const QByteArray service = readAll(installed(QStringLiteral("share/dbus-1/services/%1.service").arg(kAppId)));
+        QCOMPARE(service, "[D-BUS Service]\nName=" + kAppId.toUtf8() + "\nExec=" + installed(QStringLiteral("bin/kesmira")).toUtf8() + "\n");
+
+        // A bus that knows only this install's services, and a runtime
+        // folder of this test's own.
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("runtime"))));
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QList<QPair<const char *, QString>> settings = {
+            {"XDG_DATA_DIRS", installed(QStringLiteral("share"))},
+            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+            {"XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))}};
+        QList<QPair<const char *, QByteArray>> saved;
+        for (const auto &[name, value] : settings) {
+            saved.append({name, qgetenv(name)});
+            qputenv(name, value.toUtf8());
+        }
+        const auto restore = qScopeGuard([&saved] {
+            for (const auto &[name, value] : saved) {
+                if (value.isNull())
+                    qunsetenv(name);
+                else
+                    qputenv(name, value);
+            }
+        });
+        SessionBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(environment);
+        gdbus.start(QStringLiteral("gdbus"),
+                    {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), kAppId,
+                     QStringLiteral("--object-path"), QStringLiteral("/") + QString(kAppId).replace(QLatin1Char('.'), QLatin1Char('/')),
+                     QStringLiteral("--method"), QStringLiteral("org.freedesktop.Application.Activate"), QStringLiteral("{}")});
+        QVERIFY(gdbus.waitForFinished(30000));
+        QVERIFY2(gdbus.exitCode() == 0, gdbus.readAllStandardError().constData());
+        const quint64 window = x11::findWindowByTitle(kWindowTitle, 0, 15000);
+        QVERIFY2(window != 0, "the bus started no launcher");
+        const qint64 pid = x11::property(window, QStringLiteral("_NET_WM_PID")).split(' ').last().toLongLong();
+        const auto stop = qScopeGuard([pid] {
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        });
+
+        QProcess later;
+        later.setProcessEnvironment(environment);
+        later.start(installed(QStringLiteral("bin/kesmira")), {QStringLiteral("--find"), QString()});
+        QVERIFY(later.waitForFinished(20000));
+        QVERIFY2(later.exitCode() == 0, later.readAllStandardError().constData());
+        QVERIFY(x11::findWindowByTitle(QStringLiteral("查找"), pid, 10000) != 0);
     }
 
     // Started through bin/ from "/", the program still finds its folder and

@@ -9,6 +9,7 @@
 #include "instance/applicationservice.h"
 #include "search/searchpopup.h"
 #include "tests/support/gbklocale.h"
+#include "tests/support/sessionbus.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
 
@@ -34,29 +35,6 @@ namespace {
 
 const QString kAppId = QStringLiteral(KESMIRA_APP_ID);
 const QString kWindowTitle = QStringLiteral("Kesmira - Version" KESMIRA_VERSION);
-
-// A session bus of the test's own. It finds the services of the XDG home
-// the test set up before it started, as a user's bus finds theirs.
-class SessionBus {
-public:
-    SessionBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-    }
-    ~SessionBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QString address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 struct Finished {
     int status = -1;

@@ -158,6 +158,16 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1 | sed 's/ *%[fFuUdDnNickvm]
 start_program "$home" "$exec_line"
 stop_program
 
+step "a second start brings the first forward"
+start_program "$home" kesmira
+(as_user kesmira --find "") || fail "a second start did not end well"
+window_of "$program" '^查找$' >/dev/null || fail "the second start's find list did not show in the first"
+windows=$(LC_ALL=C.UTF-8 xdotool search --onlyvisible --name "$main_title" | wc -l)
+[[ $windows -eq 1 ]] || fail "$windows main windows after a second start"
+stop_program
+service=/usr/share/dbus-1/services/example.kesmira.Kesmira.service
+grep -qxF 'Exec=/usr/bin/kesmira' "$service" || fail "$service does not start /usr/bin/kesmira"
+
 step "an update check writes the user's own Update01.txt"
 expected=$scratch/served
 { cat /usr/lib/kesmira/BkUpdate01.txt; printf 'V2.48\r\n'; } > "$expected"

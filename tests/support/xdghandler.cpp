@@ -111,6 +111,12 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
     m_valid = m_valid && QDir().mkpath(runtime)
               && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // A Wayland compositor's socket is found in the runtime folder: named
+    // by its whole path, it is still found from the new one.
+    QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    if (!waylandDisplay.isEmpty() && !waylandDisplay.startsWith('/') && qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        waylandDisplay = qgetenv("XDG_RUNTIME_DIR") + '/' + waylandDisplay;
+
     const QList<QPair<QByteArray, QByteArray>> environment = {
         {"XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8()},
         {"XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8()},
@@ -118,6 +124,7 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
         {"XDG_DATA_DIRS", system.toUtf8()},
         {"XDG_CONFIG_DIRS", system.toUtf8()},
         {"XDG_RUNTIME_DIR", runtime.toUtf8()},
+        {"WAYLAND_DISPLAY", waylandDisplay},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime.toUtf8() + "/no-bus"},
         // A plain desktop, so xdg-open takes its generic path through mimeapps.list.
         {"XDG_CURRENT_DESKTOP", {}}, {"DESKTOP_SESSION", {}}, {"KDE_FULL_SESSION", {}},
