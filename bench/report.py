@@ -22,6 +22,7 @@ FIRST_POPUP_WORST_MS = 16.0  # the largest menu's first pop-up, worst run: one 6
 FIRST_POPUP_MEDIAN_MS = 10.0  # and its median
 FRAME_MS = 16.0             # one 60 Hz frame
 OPEN_TARGET_MS = 2.0
+SINGLE_INSTANCE_MS = 5.0   # the single-launcher check, before the first paint
 HANDLER_START_MS = 50.0     # from the call to the registered handler's start, GIO under UTF-8
 # A user's own list of 50,000 entries
 LIST_IMPORT_MS = 1000.0
@@ -296,7 +297,8 @@ def main():
         w("")
         w("| phase | kesmira median ms | bare Qt median ms | difference ms |")
         w("| --- | ---: | ---: | ---: |")
-        for phase in ("qapplication", "font_substitutes", "window_constructor", "show", "until_first_paint"):
+        for phase in ("single_instance", "qapplication", "font_substitutes", "window_constructor", "show",
+                      "until_first_paint"):
             a = spread(phases["kesmira"].get(phase, []))
             b = spread(phases["bareqt"].get(phase, []))
             am = a["median"] if a else None
@@ -547,6 +549,10 @@ def main():
     w(f"| first pop-up, Form3 `lianxuform30`, carrier creation included, inside one 60 Hz frame "
       f"({FRAME_MS:g} ms) | {fmt(first3_median, 2)} ms median, {fmt(first3['max'] if first3 else None, 2)} ms "
       f"worst | {verdict(None if first3_median is None else first3_median <= FRAME_MS)} |")
+    check = spread(phases["kesmira"].get("single_instance", []))
+    w(f"| the single-launcher check before the first paint at most {SINGLE_INSTANCE_MS:g} ms | "
+      f"{fmt(check['median'] if check else None, 3)} ms median, {fmt(check['max'] if check else None, 3)} ms worst | "
+      f"{verdict(None if not check else check['median'] <= SINGLE_INSTANCE_MS)} |")
     o = opening["median"] / 1000.0 if opening else None
     w(f"| open a target returning in under {OPEN_TARGET_MS:g} ms | {fmt(o, 2)} ms median, "
       f"{fmt(opening['max'] / 1000.0 if opening else None, 2)} ms worst | "

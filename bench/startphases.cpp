@@ -1,5 +1,5 @@
 // Where kesmira's start-up goes, phase by phase, in a fresh process: the same
-// steps as app/main.cpp, each timed, until the main window is exposed (after
+// steps as app/main.cpp (the single-launcher check first), each timed, until the main window is exposed (after
 // the map; handling the expose paints the window, so this phase ends with the
 // first paint done). Then,
 // with every image plugin loaded, how long decoding each picture the main
@@ -14,6 +14,8 @@
 // relocating the libraries) is not in it.
 
 #include "app/frmmain.h"
+#include "buildsettings.h"
+#include "instance/singleinstance.h"
 #include "platform/fonts.h"
 #include "platform/picture.h"
 
@@ -55,6 +57,14 @@ int main(int argc, char *argv[])
 {
     g_clock.start();
     const bool bare = argc > 1 && std::strcmp(argv[1], "--bare") == 0;
+    // Whether a launcher runs already, before anything else, as the program
+    // asks; the bare program has nothing to ask.
+    instance::SingleInstance single(QStringLiteral(KESMIRA_APP_ID));
+    if (!bare && single.claim() != instance::SingleInstance::Start::First) {
+        std::fprintf(stderr, "startphases: another launcher runs in this runtime folder\n");
+        return 1;
+    }
+    lap("single_instance");
     QApplication application(argc, argv);
     lap("qapplication");
     std::unique_ptr<platform::PicturePrefetch> pictures;
