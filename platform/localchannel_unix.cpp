@@ -42,6 +42,25 @@ uid_t peerUser(int fd)
     return credentials.uid;
 }
 
+// Writes the whole message; false (errno set) when the socket fails or its
+// time-out passes first.
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t wrote = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = EIO;
+            return false;
+        }
+        sent += wrote;
+    }
+    return true;
+}
+
 bool fillAddress(const QByteArray &path, sockaddr_un *address)
 {
     *address = {};
@@ -95,15 +114,7 @@ private:
         fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
         timeval timeout{1, 0};
         setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        qsizetype sent = 0;
-        while (sent < reply.size()) {
-            const ssize_t wrote = ::send(m_fd, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                break;
-            sent += wrote;
-        }
+        sendAll(m_fd, reply);
     }
 
     void finish()
@@ -264,17 +275,10 @@ QByteArray LocalChannel::send(const QByteArray &message, int timeoutMs)
     timeval timeout{time_t(left / 1000), suseconds_t(left % 1000 * 1000)};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    qsizetype sent = 0;
-    while (sent < message.size()) {
-        const ssize_t wrote = ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            m_error = systemError(wrote < 0 ? errno : EIO);
-            ::close(fd);
-            return {};
-        }
-        sent += wrote;
+    if (!sendAll(fd, message)) {
+        m_error = systemError(errno);
+        ::close(fd);
+        return {};
     }
     ::shutdown(fd, SHUT_WR);
     QByteArray answer;

@@ -153,6 +153,15 @@ private:
             QVERIFY2(!m_bus->address().isEmpty(), "dbus-daemon gave no address");
     }
 
+    // A later start reaches the launcher on the session bus, or without one
+    // over the socket.
+    static void busAndSocket()
+    {
+        QTest::addColumn<bool>("bus");
+        QTest::newRow("session bus") << true;
+        QTest::newRow("socket, no session bus") << false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -214,12 +223,7 @@ private slots:
 
     // A second start brings the first one's window forward, from behind
     // another program's active window, and ends: one window stays.
-    void secondStart_data()
-    {
-        QTest::addColumn<bool>("bus");
-        QTest::newRow("session bus") << true;
-        QTest::newRow("no session bus") << false;
-    }
+    void secondStart_data() { busAndSocket(); }
     void secondStart()
     {
         QFETCH(bool, bus);
@@ -300,12 +304,7 @@ private slots:
     }
 
     // The launcher's own errors come back to the start that asked.
-    void unknownEntryThroughRunningLauncher_data()
-    {
-        QTest::addColumn<bool>("bus");
-        QTest::newRow("bus") << true;
-        QTest::newRow("socket") << false;
-    }
+    void unknownEntryThroughRunningLauncher_data() { busAndSocket(); }
     void unknownEntryThroughRunningLauncher()
     {
         QFETCH(bool, bus);
@@ -326,12 +325,7 @@ private slots:
     }
 
     // --find shows the running launcher's find list.
-    void findThroughRunningLauncher_data()
-    {
-        QTest::addColumn<bool>("bus");
-        QTest::newRow("bus") << true;
-        QTest::newRow("socket") << false;
-    }
+    void findThroughRunningLauncher_data() { busAndSocket(); }
     void findThroughRunningLauncher()
     {
         QFETCH(bool, bus);
