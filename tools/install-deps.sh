@@ -37,6 +37,7 @@ if [[ "${1:-}" == "--tests" ]]; then
         desktop-file-utils appstream   # validating the desktop entry and metadata
         # The accessibility bus and a reader's view of it, in a session bus
         at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+        libglib2.0-bin                 # gdbus: the launcher called on the session bus as desktops call it
         imagemagick                    # screenshots for the README
         qt6-gtk-platformtheme          # GNOME's Qt theme, whose button texts differ
     )
