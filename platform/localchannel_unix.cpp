@@ -264,6 +264,13 @@ QByteArray LocalChannel::send(const QByteArray &message, int timeoutMs)
             m_error = systemError(error);
             return {};
         }
+        // A free lock means the holder has ended meanwhile: nobody is left
+        // to wait for.
+        if (d->lockFd >= 0 && ::flock(d->lockFd, LOCK_EX | LOCK_NB) == 0) {
+            ::flock(d->lockFd, LOCK_UN);
+            m_error = QStringLiteral("it has just ended; start kesmira again");
+            return {};
+        }
         QThread::msleep(20);
     }
     if (peerUser(fd) != ::geteuid()) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -212,6 +213,8 @@ void startWindowMove(QWidget *window)
 // request (the start's time, or the server's now); false off X11.
 // In the system's own source file.
 bool activateOnX11(QWidget *window, const QByteArray &startupId);
+constexpr int kActivationRetryMs = 250;
+constexpr int kActivationRetries = 8;
 
 void bringWindowForward(QWidget *window, const ActivationHints &hints)
 {
@@ -226,8 +229,22 @@ void bringWindowForward(QWidget *window, const ActivationHints &hints)
         window->activateWindow();
         return;
     }
-    if (!activateOnX11(window, hints.startupId))
+    if (!activateOnX11(window, hints.startupId)) {
         window->activateWindow();
+        return;
+    }
+    // A window manager under load at that moment may drop the request
+    // (openbox does): asked again while the window is not active yet.
+    auto *again = new QTimer(window);
+    again->setInterval(kActivationRetryMs);
+    QObject::connect(again, &QTimer::timeout, window, [window, again, tries = 0]() mutable {
+        if (window->isActiveWindow() || ++tries > kActivationRetries) {
+            again->deleteLater();
+            return;
+        }
+        activateOnX11(window, {});
+    });
+    again->start();
 }
 
 }  // namespace platform

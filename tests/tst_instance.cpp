@@ -239,6 +239,10 @@ private slots:
         other.setGeometry(100, 100, 400, 300);
         other.show();
         other.activateWindow();
+        // Once this process has seen it too: Qt sends a request it deferred
+        // until the window was mapped, which must not come after the one
+        // under test.
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), quint64(other.winId()), 10000);
 
         const Finished second = startLater({});
@@ -426,6 +430,26 @@ private slots:
         QVERIFY2(later.status == 0, later.err.constData());
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
         QCOMPARE(mainWindows(), QList<quint64>{m_window});
+    }
+
+    // A launcher that ends while a later start waits for its socket: the
+    // later start says so instead of waiting out its time.
+    void launcherEndsMeanwhile()
+    {
+        QVERIFY(startLauncher());
+        QVERIFY(QFile::remove(socketPath()));
+        QProcess later;
+        later.setProcessEnvironment(environment());
+        later.start(QStringLiteral(KESMIRA_EXECUTABLE), {QStringLiteral("--open"), QStringLiteral("movi213a")});
+        QVERIFY(later.waitForStarted());
+        QTest::qWait(500);
+        QCOMPARE(later.state(), QProcess::Running);
+        m_launcher.kill();
+        QVERIFY(m_launcher.waitForFinished());
+        const Finished result = finish(later);
+        QCOMPARE(result.status, 1);
+        QVERIFY2(result.err.contains("it has just ended; start kesmira again"), result.err.constData());
+        QVERIFY(m_handler.targets().isEmpty());
     }
 
     // Where a socket is someone else's, later starts send nothing there.
