@@ -65,8 +65,19 @@ if [[ ${KESMIRA_BENCH_SKIP_INSTALL:-0} != 1 ]]; then
     "$ROOT/tools/install-deps.sh"
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends \
         libbenchmark-dev libxcb1-dev libxcb-damage0-dev pkg-config \
-        xvfb xauth x11-utils time python3 util-linux passwd \
+        xvfb xauth x11-utils time python3 util-linux passwd iproute2 mount \
         vlc-bin vlc-plugin-base vlc-plugin-qt vlc-plugin-video-output
+fi
+
+# -- A network of loopback alone ----------------------------------------------------
+# Everything after the packages runs where nothing can reach beyond this
+# machine, as the tests do: the benchmarks talk to their own loopback servers.
+# The run acts as root throughout (the bench user, its runtime folder), so
+# without root it enters that network through sudo, taking its settings along.
+if [[ ${KESMIRA_BENCH_INSIDE:-0} != 1 ]]; then
+    mapfile -t settings < <(env | grep '^KESMIRA_BENCH_' || true)
+    exec "${as_root[@]}" env "${settings[@]}" KESMIRA_BENCH_INSIDE=1 KESMIRA_BENCH_SKIP_INSTALL=1 \
+        "$ROOT/tests/support/loopback-only.sh" "$ROOT/bench/run.sh" "$@"
 fi
 
 # -- Release build -----------------------------------------------------------------

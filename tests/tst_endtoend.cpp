@@ -2,6 +2,7 @@
 #include "buildsettings.h"
 #include "catalog/catalog.h"
 #include "search/searchindex.h"
+#include "tests/support/offline.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
 
@@ -335,6 +336,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
+        // The program opens and checks the catalog's titles, whose hosts
+        // must be out of reach.
+        const QString routed = support::catalogReachableFromHere();
+        QVERIFY2(routed.isEmpty(), qPrintable(routed));
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         QVERIFY(startProgram());
     }

@@ -9,6 +9,7 @@
 #include "search/searchpopup.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/mainwindow.h"
+#include "tests/support/offline.h"
 #include "tests/support/xdghandler.h"
 #include "userlists/listsmenu.h"
 #include "userlists/userlists.h"
@@ -173,8 +174,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 20000);
         QVERIFY2(report->ok(), qPrintable(report->error));
 
-        // The catalog's own servers are no loopback ones: they must not keep
-        // the check waiting.
+        // The window's check covers the catalog too, whose hosts are beyond
+        // loopback: in the tests' network they fail at once, and nothing is
+        // sent to them.
+        const QString routed = support::catalogReachableFromHere();
+        QVERIFY2(routed.isEmpty(), qPrintable(routed));
         linkcheck::WindowCheck::setLimitsForTesting(64, 1000);
         m_window = support::showMainWindow();
         QVERIFY(m_window);

@@ -23,6 +23,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         xvfb xauth x11-utils xdotool   # a real X server and real input
+        iproute2 mount                 # the tests' network: loopback alone, names from /etc/hosts
         xclip                          # reads the clipboard as another program would
         openbox                        # a real window manager on it
         weston                         # a real Wayland compositor, headless
