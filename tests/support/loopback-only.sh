@@ -4,8 +4,8 @@
 # may talk to the servers it starts on 127.0.0.1 and ::1, and any other
 # address fails at once (ENETUNREACH) instead of sending a packet out.
 #   tests/support/loopback-only.sh COMMAND [ARGUMENT...]
-# Names are looked up in /etc/hosts alone there. As root through
-# unshare --net --mount; otherwise in a user namespace of its own,
+# Names are looked up in /etc/hosts alone there where a mount namespace can
+# be had too. As root through unshare; otherwise in a user namespace of its own,
 # in which the command keeps the caller's own user and group ids. Stops with
 # status 2 and says why where neither is allowed.
 set -euo pipefail
@@ -34,18 +34,23 @@ if [[ ${KESMIRA_LOOPBACK_ONLY_STAGE:-} == inside ]]; then
         echo "loopback-only: the namespace still routes beyond loopback" >&2
         exit 2
     fi
-    # Names are looked up in /etc/hosts alone: no query for a name goes to
-    # a name server, and an unknown name is not found at once rather than a
-    # resolver's failure to reach its server.
-    hosts_only=$(mktemp)
-    if [[ -f /etc/nsswitch.conf ]]; then
-        sed '/^hosts:/d' /etc/nsswitch.conf > "$hosts_only"
+    # Names are looked up in /etc/hosts alone where this network comes with
+    # a mount namespace of its own: an unknown name is then not found at
+    # once. Without one (a root folder that is no mount point, as in a bare
+    # chroot) a lookup fails at once all the same, its name server being out
+    # of reach, but as a failure to reach it rather than "not found".
+    if [[ ${KESMIRA_LOOPBACK_ONLY_MOUNTS:-} == private ]]; then
+        hosts_only=$(mktemp)
+        if [[ -f /etc/nsswitch.conf ]]; then
+            sed '/^hosts:/d' /etc/nsswitch.conf > "$hosts_only"
+        fi
+        echo 'hosts: files' >> "$hosts_only"
+        chmod 0644 "$hosts_only"
+        [[ -e /etc/nsswitch.conf ]] || touch /etc/nsswitch.conf
+        mount --bind "$hosts_only" /etc/nsswitch.conf
+        rm -f "$hosts_only"
     fi
-    echo 'hosts: files' >> "$hosts_only"
-    chmod 0644 "$hosts_only"
-    [[ -e /etc/nsswitch.conf ]] || touch /etc/nsswitch.conf
-    mount --bind "$hosts_only" /etc/nsswitch.conf
-    rm -f "$hosts_only"
+    unset KESMIRA_LOOPBACK_ONLY_MOUNTS
     # Without root the command runs again as the caller, not as the
     # namespace's root: tests that act as root or as another user see who
     # they really are.
@@ -58,19 +63,23 @@ if [[ ${KESMIRA_LOOPBACK_ONLY_STAGE:-} == inside ]]; then
 fi
 
 self=$(readlink -f "$0")
+# The mount namespace's mounts are private (unshare's default), so the one
+# made inside never shows outside; where that cannot be, none is made.
 if [[ $(id -u) -eq 0 ]]; then
-    if unshare --net --mount true 2>/dev/null; then
-        KESMIRA_LOOPBACK_ONLY_STAGE=inside exec unshare --net --mount -- "$self" "$@"
-    fi
-    reason="unshare --net --mount is refused to root here (no CAP_SYS_ADMIN: a container without it?)"
+    namespaces=(--net)
+    reason="unshare --net is refused to root here (no CAP_SYS_ADMIN: a container without it?)"
 else
     # The namespace's root brings loopback up; the command then runs as the
     # caller again in a nested user namespace.
-    if unshare --user --map-root-user --net --mount true 2>/dev/null; then
-        KESMIRA_LOOPBACK_ONLY_STAGE=inside KESMIRA_LOOPBACK_ONLY_UID=$(id -u) KESMIRA_LOOPBACK_ONLY_GID=$(id -g) \
-            exec unshare --user --map-root-user --net --mount -- "$self" "$@"
-    fi
+    namespaces=(--user --map-root-user --net)
+    export KESMIRA_LOOPBACK_ONLY_UID=$(id -u) KESMIRA_LOOPBACK_ONLY_GID=$(id -g)
     reason="unprivileged user namespaces are not allowed here (sysctl kernel.unprivileged_userns_clone or user.max_user_namespaces); run as root"
+fi
+export KESMIRA_LOOPBACK_ONLY_STAGE=inside
+if unshare "${namespaces[@]}" --mount true 2>/dev/null; then
+    KESMIRA_LOOPBACK_ONLY_MOUNTS=private exec unshare "${namespaces[@]}" --mount -- "$self" "$@"
+elif unshare "${namespaces[@]}" true 2>/dev/null; then
+    exec unshare "${namespaces[@]}" -- "$self" "$@"
 fi
 echo "loopback-only: cannot make a loopback-only network for the tests: $reason." >&2
 echo "loopback-only: the tests do not run outside one, so that nothing they start reaches beyond this machine." >&2
