@@ -6,27 +6,28 @@
 #include "catalog/catalogmenu.h"
 #include "catalog/entryaction.h"
 #include "catalog/menucarrier.h"
+#include "catalog/opentarget.h"
 #include "catalog/reachable.h"
 #include "favourites/entrymenu.h"
 #include "favourites/habits.h"
-#include "frame/module01.h"
+#include "frame/skin.h"
 #include "frame/topmost.h"
 #include "help/helpcommands.h"
 #include "instance/entrylookup.h"
 #include "linkcheck/checkprogress.h"
 #include "linkcheck/linkmarks.h"
 #include "linkcheck/windowcheck.h"
-#include "platform/controlevents.h"
-#include "platform/fonts.h"
-#include "platform/messagebox.h"
+#include "widgets/controlevents.h"
+#include "widgets/fonts.h"
+#include "widgets/messagebox.h"
 #include "platform/openreports.h"
-#include "platform/picture.h"
+#include "widgets/picture.h"
 #include "platform/programfolder.h"
-#include "platform/smartnetxpbutton.h"
+#include "widgets/skinbutton.h"
 #include "platform/windowmanager.h"
 #include "search/searchpopup.h"
 #include "settings/usersettings.h"
-#include "update/form2.h"
+#include "update/updatedialog.h"
 #include "userlists/importdialog.h"
 #include "userlists/listfetch.h"
 #include "userlists/listsmenu.h"
@@ -52,7 +53,7 @@ QIcon programIcon()
 {
     QIcon icon;
     for (int size : {32, 16, 48})
-        icon.addPixmap(platform::loadPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size), 1.0));
+        icon.addPixmap(widgets::loadPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size), 1.0));
     return icon;
 }
 
@@ -61,14 +62,14 @@ QIcon programIcon()
 FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<Ui::frmMain>())
 {
     ui->setupUi(this);
-    platform::applyPointSizes(this);
+    widgets::applyPointSizes(this);
     setFixedSize(514, 370);
     setMouseTracking(true);
     connectTitleHandlers();
 
-    platform::onMouseMove(ui->Image10, [this] { pointAtLink(nullptr); });
-    platform::onMouseMove(ui->Label6, [this] { pointAtLink(ui->Label6); });
-    platform::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
+    widgets::onMouseMove(ui->Image10, [this] { pointAtLink(nullptr); });
+    widgets::onMouseMove(ui->Label6, [this] { pointAtLink(ui->Label6); });
+    widgets::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
     // The links open a program entry of their own, so that opening one is
     // remembered as choosing a catalog entry is.
     catalog::addProgramEntry({.name = QStringLiteral("quickplay"),
@@ -77,21 +78,29 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
                               .target = quickPlayTarget()});
     const auto openQuickPlay = [] { catalog::runEntryAction(*catalog::findEntry(QStringLiteral("quickplay"))); };
     for (QLabel *link : {ui->Label6, ui->Label8}) {
-        platform::onClick(link, openQuickPlay);
+        widgets::onClick(link, openQuickPlay);
         QWidget *keys = accessibility::keyboardLink(link, openQuickPlay);
-        platform::onReturnKey(keys, openQuickPlay);
+        widgets::onReturnKey(keys, openQuickPlay);
         // The focused link is underlined as the pointed one is.
-        platform::onFocusChange(keys, [this] { pointAtLink(m_pointedLink); });
+        widgets::onFocusChange(keys, [this] { pointAtLink(m_pointedLink); });
         m_linkKeys.insert(link, keys);
     }
     // Right after the feature panel.
     setTabOrder(ui->Picture1, m_linkKeys.value(ui->Label6));
     setTabOrder(m_linkKeys.value(ui->Label6), m_linkKeys.value(ui->Label8));
     connectCategoryBar();
-    catalog::setHelpCommandRunner(help::runHelpCommand);
+    catalog::setHelpCommandRunner([](const QString &entryName) {
+        const help::Command *command = help::commandOf(entryName);
+        if (!command)
+            return;
+        if (!command->target.isEmpty())
+            catalog::openTarget(command->target);
+        else
+            widgets::messageBox(command->boxText, command->boxTitle);
+    });
     connectHabits();
     connectUserLists();
-    connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { Form2::showDialog(this); });
+    connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { UpdateDialog::showDialog(this); });
     describeForAssistiveTechnology();
 
     if (QScreen *screen = this->screen())
@@ -170,7 +179,7 @@ void FrmMain::changeEvent(QEvent *event)
 void FrmMain::connectCategoryBar()
 {
     for (const catalog::CategoryMenu &category : catalog::categoryMenus()) {
-        auto *button = findChild<platform::SmartNetXpButton *>(QLatin1String(category.button));
+        auto *button = findChild<widgets::SkinButton *>(QLatin1String(category.button));
         connect(button, &QAbstractButton::clicked, this, [this, button, category] {
             // The carrier comes into being, with all its menus, on first use.
             catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(QLatin1String(category.carrier));
@@ -193,12 +202,12 @@ void FrmMain::connectHabits()
     catalog::setEntryOpenedHandler([](const QString &name) { favourites::Habits::instance().recordOpened(name); });
     catalog::CatalogMenu::setEntryMenuHandler(favourites::execEntryMenu);
     favourites::Habits::setProblemReporter([this](const QString &text) {
-        platform::openMessageBox(text, QString(), this, {});
+        widgets::openMessageBox(text, QString(), this, {});
     });
     // Before anything reads the favourites, which may name list entries.
     userlists::UserLists::installEntryFinder();
     userlists::UserLists::setProblemReporter([this](const QString &text) {
-        platform::openMessageBox(text, QString(), this, {});
+        widgets::openMessageBox(text, QString(), this, {});
     });
 }
 
@@ -217,7 +226,7 @@ void FrmMain::refreshAllLists()
         QStringList told;
         for (const userlists::Report &report : reports)
             told << userlists::reportText(report, true);
-        platform::openMessageBox(told.isEmpty() ? QStringLiteral("还没有列表。") : told.join(QStringLiteral("\n\n")),
+        widgets::openMessageBox(told.isEmpty() ? QStringLiteral("还没有列表。") : told.join(QStringLiteral("\n\n")),
                                  QString(), this, {});
     });
 }
@@ -282,12 +291,13 @@ void FrmMain::load()
     // The title with the build's version, before the skin copies it into
     // the window caption.
     ui->lblTitle->setText(QStringLiteral("Kesmira - Version" KESMIRA_VERSION));
-    Module01::SkinWindow(this);
-    Module01::StayOnTop(this, true);
+    skin::applySkin(this);
+    skin::keepOnTop(this, true);
     // The user may have asked for an ordinary window; a player just started
     // comes up in front of it either way.
     m_topmost = new Topmost(this, settings::alwaysOnTop());
-    platform::onHandedOver(this, [this] { m_topmost->stepAside(); });
+    connect(platform::openerEvents(), &platform::OpenerEvents::handedOver, m_topmost, &Topmost::stepAside);
+    widgets::showOpenReports();
     ui->Gif89a1->setProperty("fileName", platform::programFolder() + QStringLiteral("/new1.gif"));
     ui->Gif89a2->setProperty("fileName", platform::programFolder() + QStringLiteral("/films.gif"));
 }
@@ -404,7 +414,7 @@ void FrmMain::checkOrStopLinks()
 
 void FrmMain::openSearch(const QString &typed)
 {
-    if (Form2::loaded())
+    if (UpdateDialog::loaded())
         return;
     linkcheck::updateLinkMarks();
     if (!m_search)

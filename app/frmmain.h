@@ -23,7 +23,9 @@ class QMenu;
 class Topmost;
 
 // The main window: the one window the user works with, and the start-up
-// window of the program.
+// window of the program. Its controls keep their object names in frmmain.ui
+// (frmMain, SmartNetXpButton1…11, Label6, Picture1, Gif89a1…): the category
+// table, the accessibility walk and the tests find the controls by them.
 class FrmMain : public SkinnedWindow {
     Q_OBJECT
 

@@ -4,10 +4,10 @@
 #include "instance/entrylookup.h"
 #include "instance/singleinstance.h"
 #include "platform/console.h"
-#include "platform/controlevents.h"
-#include "platform/fonts.h"
-#include "platform/messagebox.h"
-#include "platform/picture.h"
+#include "widgets/controlevents.h"
+#include "widgets/fonts.h"
+#include "widgets/messagebox.h"
+#include "widgets/picture.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -51,12 +51,12 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // Decoded on a second thread while the window below is built.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const platform::PicturePrefetch pictures(screen ? screen->devicePixelRatio() : 1.0);
+    const widgets::PicturePrefetch pictures(screen ? screen->devicePixelRatio() : 1.0);
     // No application display name: Qt would append it to every window title.
     // The desktop file name lets Wayland desktops match the window to its entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(KESMIRA_APP_ID));
-    platform::installFontSubstitutes();
-    platform::installQtTranslations();
+    widgets::installFontSubstitutes();
+    widgets::installQtTranslations();
 
     // An entry asked for on the command line is known before a window shows.
     if (invocation.request.kind == instance::Request::Kind::Open) {
@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     frmMain.show();
     // Once the window is final: the bus, later starts, and what this start
     // was asked for.
-    platform::afterFirstPaint(&frmMain, [&] {
+    widgets::afterFirstPaint(&frmMain, [&] {
         const auto carryOut = [&frmMain](const instance::Request &request) { return frmMain.carryOut(request); };
         single.serve(carryOut);
         if (invocation.request.kind != instance::Request::Kind::Activate)

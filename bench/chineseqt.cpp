@@ -4,7 +4,7 @@
 // application's default font with the launcher's font substitutes. No
 // pictures.
 
-#include "platform/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // As app/main.cpp does: the substitutes and the default font come before
     // any window.
-    platform::installFontSubstitutes();
+    widgets::installFontSubstitutes();
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setFixedSize(514, 370);

@@ -16,7 +16,7 @@
 #include "catalog/opentarget.h"
 #include "catalog/reachable.h"
 #include "favourites/habits.h"
-#include "platform/fonts.h"
+#include "widgets/fonts.h"
 #include "search/searchindex.h"
 #include "search/searchpopup.h"
 #include "tests/support/xdghandler.h"
@@ -386,7 +386,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    platform::installFontSubstitutes();
+    widgets::installFontSubstitutes();
 
     // A handler in a temporary XDG home that only records what it is given.
     XdgHandler handler;

@@ -16,8 +16,8 @@
 #include "app/frmmain.h"
 #include "buildsettings.h"
 #include "instance/singleinstance.h"
-#include "platform/fonts.h"
-#include "platform/picture.h"
+#include "widgets/fonts.h"
+#include "widgets/picture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -67,10 +67,10 @@ int main(int argc, char *argv[])
     lap("single_instance");
     QApplication application(argc, argv);
     lap("qapplication");
-    std::unique_ptr<platform::PicturePrefetch> pictures;
+    std::unique_ptr<widgets::PicturePrefetch> pictures;
     if (!bare) {
-        pictures = std::make_unique<platform::PicturePrefetch>(QGuiApplication::primaryScreen()->devicePixelRatio());
-        platform::installFontSubstitutes();
+        pictures = std::make_unique<widgets::PicturePrefetch>(QGuiApplication::primaryScreen()->devicePixelRatio());
+        widgets::installFontSubstitutes();
     }
     lap("font_substitutes");
 
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
             t.start();
             QIcon icon;
             for (int size : {32, 16, 48})
-                icon.addPixmap(platform::loadPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size), 1.0));
+                icon.addPixmap(widgets::loadPicture(QStringLiteral(":/icons/kesmira-%1.png").arg(size), 1.0));
             icon.pixmap(32);
             runs.push_back(double(t.nsecsElapsed()) / 1e6);
         }

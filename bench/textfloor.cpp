@@ -4,7 +4,7 @@
 // from app/frmmain.ui at build time), and nothing else: no pictures, no
 // frames, no buttons, no style sheets.
 
-#include "platform/fonts.h"
+#include "widgets/fonts.h"
 #include "textfloor_captions.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     // As app/main.cpp does: the substitutes and the default font come before
     // any window.
-    platform::installFontSubstitutes();
+    widgets::installFontSubstitutes();
 
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
     window.setFixedSize(514, 370);

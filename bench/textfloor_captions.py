@@ -84,7 +84,7 @@ def captions(widget, origin, version, out):
                     align |= ALIGN.get(part.strip(), 0)
             wrap = prop(child, "wordWrap") is not None
             out.append((text, at[0], at[1], w, h, font, colour, align or 0x81, wrap))
-        elif cls == "platform::SmartNetXpButton":
+        elif cls == "widgets::SkinButton":
             text = text_of(child, "caption")
             percent_p = prop(child, "captionareapercent")
             percent = int(percent_p.find("number").text) if percent_p is not None else 35

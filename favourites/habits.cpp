@@ -7,81 +7,67 @@
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace favourites {
 
-// Writes the latest snapshot on a thread of its own; a newer snapshot given
-// while one is being written replaces any still waiting.
+// Writes the latest snapshot on a pool thread, one write at a time in the
+// order given; a newer snapshot given while one is being written replaces
+// any still waiting.
 class HabitsWriter {
 public:
     using Failed = std::function<void(const QString &why)>;
 
-    HabitsWriter(QString path, Failed failed) : m_path(std::move(path)), m_failed(std::move(failed)) {}
+    HabitsWriter(QString path, Failed failed) : m_path(std::move(path)), m_failed(std::move(failed))
+    {
+        m_pool.setMaxThreadCount(1);
+    }
 
-    ~HabitsWriter() { finish(); }
+    ~HabitsWriter() { wait(); }
 
     void write(QByteArray json)
     {
-        std::unique_lock lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         m_pending = std::move(json);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
-        m_changed.notify_all();
+        if (!m_queued) {
+            m_queued = true;
+            m_pool.start([this] { writePending(); });
+        }
     }
 
     // Waits until everything given has been written.
-    void wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_pending && !m_writing; });
-    }
-
-    void finish()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_changed.notify_all();
-        }
-        if (m_thread.joinable())
-            m_thread.join();
-    }
+    void wait() { m_pool.waitForDone(); }
 
 private:
-    void run()
+    void writePending()
     {
-        std::unique_lock lock(m_mutex);
         for (;;) {
-            m_changed.wait(lock, [this] { return m_pending || m_stopping; });
-            if (!m_pending)
-                return;
-            const QByteArray json = *std::exchange(m_pending, std::nullopt);
-            m_writing = true;
-            lock.unlock();
+            QByteArray json;
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_pending) {
+                    m_queued = false;
+                    return;
+                }
+                json = *std::exchange(m_pending, std::nullopt);
+            }
             const QString why = writeHabits(m_path, json);
             if (!why.isEmpty())
                 m_failed(why);
-            lock.lock();
-            m_writing = false;
-            m_changed.notify_all();
         }
     }
 
     const QString m_path;
     const Failed m_failed;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::optional<QByteArray> m_pending;
-    bool m_writing = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    bool m_queued = false;
+    QThreadPool m_pool;  // last: it ends before what its work uses
 };
 
 namespace {

@@ -17,7 +17,7 @@ class HabitsWriter;
 
 // The user's favourites and the entries opened last, by catalog name. Read
 // from the file on first use (never before the window is up), changed on
-// the window's thread, and written on a thread of its own a moment after a
+// the window's thread, and written on a pool thread a moment after a
 // change and at exit, so no click waits for the disk. Names the catalog no
 // longer holds are dropped as the file is read.
 class Habits : public QObject {

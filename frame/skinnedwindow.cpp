@@ -1,8 +1,8 @@
 #include "frame/skinnedwindow.h"
 
 #include "accessibility/accessibility.h"
-#include "frame/module01.h"
-#include "platform/controlevents.h"
+#include "frame/skin.h"
+#include "widgets/controlevents.h"
 #include "platform/windowmanager.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ void SkinnedWindow::connectTitleHandlers()
     accessibility::describe(this, {.role = windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window});
     for (const char *name : {"lblTitle", "imgTitleLeft", "imgTitleMain", "imgTitleRight"}) {
         if (auto *control = findChild<QWidget *>(QLatin1String(name)))
-            platform::onMousePress(control, [this] { Module01::DragWindow(this); });
+            widgets::onMousePress(control, [this] { skin::moveWithMouse(this); });
     }
     // The caption is the window's name already.
     for (const char *name : {"lblTitle", "imgTitleLeft", "imgTitleMain", "imgTitleRight", "imgWindowLeft",
@@ -43,12 +43,12 @@ void SkinnedWindow::connectTitleHandlers()
     if (auto *help = findChild<QWidget *>(QStringLiteral("imgTitleHelp")))
         accessibility::describe(help, {.role = QAccessible::Graphic, .name = QStringLiteral("帮助")});
     if (auto *minimize = findChild<QWidget *>(QStringLiteral("imgTitleMinimize"))) {
-        platform::onClick(minimize, [this] { minimizeWindow(); });
+        widgets::onClick(minimize, [this] { minimizeWindow(); });
         accessibility::describe(minimize, {.role = QAccessible::PushButton, .name = QStringLiteral("最小化"),
                                            .press = [this] { minimizeWindow(); }});
     }
     if (auto *close = findChild<QWidget *>(QStringLiteral("imgTitleClose"))) {
-        platform::onClick(close, [this] { closeProgram(); });
+        widgets::onClick(close, [this] { closeProgram(); });
         accessibility::describe(close, {.role = QAccessible::PushButton, .name = QStringLiteral("关闭"),
                                         .press = [this] { closeProgram(); }});
     }

@@ -1,6 +1,6 @@
 #include "frame/topmost.h"
 
-#include "frame/module01.h"
+#include "frame/skin.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -39,7 +39,7 @@ void Topmost::comeBack()
 
 void Topmost::apply()
 {
-    Module01::StayOnTop(m_window, m_wanted && !m_steppedAside);
+    skin::keepOnTop(m_window, m_wanted && !m_steppedAside);
 }
 
 bool Topmost::eventFilter(QObject *watched, QEvent *event)

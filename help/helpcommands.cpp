@@ -1,8 +1,6 @@
 #include "help/helpcommands.h"
 
 #include "buildsettings.h"
-#include "catalog/opentarget.h"
-#include "platform/messagebox.h"
 
 #include <QStringList>
 
@@ -52,17 +50,13 @@ const std::vector<Command> &commands()
     return table;
 }
 
-void runHelpCommand(const QString &entryName)
+const Command *commandOf(const QString &entryName)
 {
     for (const Command &command : commands()) {
-        if (entryName != QLatin1String(command.entry))
-            continue;
-        if (!command.target.isEmpty())
-            catalog::openTarget(command.target);
-        else
-            platform::messageBox(command.boxText, command.boxTitle);
-        return;
+        if (entryName == QLatin1String(command.entry))
+            return &command;
     }
+    return nullptr;
 }
 
 }  // namespace help

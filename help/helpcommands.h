@@ -4,8 +4,8 @@
 
 #include <vector>
 
-// The commands of the help menu: each either opens one fixed target or shows
-// one message box, and keeps no state.
+// The commands of the help menu, as data: each either opens one fixed target
+// or shows one message box (the window runs them), and keeps no state.
 namespace help {
 
 struct Command {
@@ -18,7 +18,7 @@ struct Command {
 // Every help entry that has an action, in menu order.
 const std::vector<Command> &commands();
 
-// Runs the command of the named help entry; unknown names do nothing.
-void runHelpCommand(const QString &entryName);
+// The command of the named help entry; nullptr for names without one.
+const Command *commandOf(const QString &entryName);
 
 }  // namespace help

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/windowmanager.h"
+#include "platform/activation.h"
 
 #include <QByteArray>
 #include <QString>

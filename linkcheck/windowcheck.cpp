@@ -3,7 +3,7 @@
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/checkermodule.h"
 #include "linkcheck/linkmarks.h"
-#include "platform/modules.h"
+#include "net/modules.h"
 #include "userlists/userlists.h"
 
 #include <QTimer>
@@ -36,7 +36,7 @@ WindowCheck::~WindowCheck() = default;
 
 QString WindowCheck::modulePath()
 {
-    return testModulePath().isEmpty() ? platform::modulePath(QStringLiteral("kesmira-linkcheck")) : testModulePath();
+    return testModulePath().isEmpty() ? net::modulePath(QStringLiteral("kesmira-linkcheck")) : testModulePath();
 }
 
 void WindowCheck::setModulePathForTesting(const QString &path)
@@ -54,7 +54,7 @@ void WindowCheck::start()
     if (m_checker)
         return;
     const QString path = modulePath();
-    const platform::LoadedModule module = platform::loadModule(path, KESMIRA_LINK_CHECKER_FACTORY_IID, QStringLiteral("link check"));
+    const net::LoadedModule module = net::loadModule(path, KESMIRA_LINK_CHECKER_FACTORY_IID, QStringLiteral("link check"));
     auto *factory = qobject_cast<CheckerFactory *>(module.root);
     if (!factory) {
         // Told after this call, as a check's end is.

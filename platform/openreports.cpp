@@ -1,14 +1,11 @@
 #include "platform/openreports.h"
 
-#include "platform/messagebox.h"
-
-#include <QApplication>
-#include <QPointer>
+#include <QCoreApplication>
+#include <QMetaMethod>
 #include <QThread>
 
 #include <cstdio>
 #include <mutex>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -26,6 +23,7 @@ bool isSchemeCharacter(char c, bool first)
 struct ReportTarget {
     std::mutex mutex;
     QCoreApplication *application = nullptr;
+    OpenerEvents *events = nullptr;  // a child of the application
     bool registered = false;
 };
 
@@ -41,35 +39,25 @@ void forgetApplication()
 {
     std::lock_guard lock(reportTarget().mutex);
     reportTarget().application = nullptr;
+    reportTarget().events = nullptr;
 }
 
-void showReport(const QString &what)
+// On the window's thread.
+void tell(const QString &what)
 {
-    static bool showing = false;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    OpenerEvents *events = openerEvents();
+    if (events && events->reportsHeard())
+        emit events->nothingCanOpen(what);
+    else
         std::fprintf(stderr, "kesmira: no program can open %s\n", qPrintable(what));
-        return;
-    }
-    if (showing)
-        return;
-    showing = true;
-    messageBox(nothingCanOpenText(what));
-    showing = false;
-}
-
-// Who hears of hand-overs: the window's thread alone reads and writes this.
-struct HandOverListener {
-    QPointer<QObject> context;
-    std::function<void()> handler;
-};
-
-std::vector<HandOverListener> &handOverListeners()
-{
-    static std::vector<HandOverListener> listeners;
-    return listeners;
 }
 
 }  // namespace
+
+bool OpenerEvents::reportsHeard() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&OpenerEvents::nothingCanOpen));
+}
 
 QString schemeOf(const QByteArray &address)
 {
@@ -99,8 +87,16 @@ void prepareReports()
     if (target.registered || !application || QThread::currentThread() != application->thread())
         return;
     target.application = application;
+    target.events = new OpenerEvents(application);
     target.registered = true;
     qAddPostRoutine(forgetApplication);
+}
+
+OpenerEvents *openerEvents()
+{
+    prepareReports();
+    std::lock_guard lock(reportTarget().mutex);
+    return reportTarget().events;
 }
 
 void runOnWindowThread(std::function<void()> work)
@@ -114,20 +110,11 @@ void runOnWindowThread(std::function<void()> work)
 void reportHandedOver(std::function<void()> then)
 {
     runOnWindowThread([then = std::move(then)] {
-        for (const HandOverListener &listener : handOverListeners()) {
-            if (listener.context)
-                listener.handler();
-        }
+        if (OpenerEvents *events = openerEvents())
+            emit events->handedOver();
         if (then)
             then();
     });
-}
-
-void onHandedOver(QObject *context, std::function<void()> handler)
-{
-    std::vector<HandOverListener> &listeners = handOverListeners();
-    std::erase_if(listeners, [](const HandOverListener &listener) { return !listener.context; });
-    listeners.push_back({context, std::move(handler)});
 }
 
 void reportNothingCanOpen(const QString &what)
@@ -138,7 +125,7 @@ void reportNothingCanOpen(const QString &what)
         std::fprintf(stderr, "kesmira: no program can open %s\n", qPrintable(what));
         return;
     }
-    QMetaObject::invokeMethod(target.application, [what] { showReport(what); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(target.application, [what] { tell(what); }, Qt::QueuedConnection);
 }
 
 }  // namespace platform

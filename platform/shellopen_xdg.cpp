@@ -287,6 +287,10 @@ public:
     }
 
 private:
+    // The opener's one thread of its own rather than a pool's: it waits on
+    // the programs it starts (pidfd and poll) and must never hold up the
+    // end of the launcher, which a pool waits for; detached, it outlives
+    // the application and reports only while that exists.
     bool startWorker()
     {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/activation.h"
+
 #include <QRegion>
 
 class QWidget;
@@ -40,14 +41,6 @@ bool startWindowManagerMove(QWidget *window, QPoint pressedAt);
 // when it is released; through the compositor where windows cannot place
 // themselves (Wayland), and there for the left button only.
 void startWindowMove(QWidget *window);
-
-// What the desktop gave a start of the program so that its window may come
-// forward: an xdg-activation token (Wayland) and a startup notification id
-// (X11, "…_TIME<server time>"); either may be empty.
-struct ActivationHints {
-    QByteArray activationToken;
-    QByteArray startupId;
-};
 
 // Brings the window forward, unminimised and with the keyboard, as the
 // start the desktop made would have brought a window of its own; ends that

@@ -1,5 +1,5 @@
 #include "tests/support/mainwindow.h"
-#include "update/form2.h"
+#include "update/updatedialog.h"
 
 #include <QTest>
 
@@ -94,7 +94,7 @@ private slots:
 
     void updateDialogFocusMarks()
     {
-        Form2 *dialog = Form2::showDialog(m_window.get());
+        UpdateDialog *dialog = UpdateDialog::showDialog(m_window.get());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));

@@ -1,4 +1,4 @@
-#include "platform/animatedpicture.h"
+#include "widgets/animatedpicture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ private slots:
             file.write(content);
         }
 
-        platform::AnimatedPicture picture;
+        widgets::AnimatedPicture picture;
         picture.resize(33, 17);
         picture.setProperty("fileName", path);
         QCOMPARE(picture.fileName(), path);

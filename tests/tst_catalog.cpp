@@ -1,5 +1,6 @@
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
+#include "tests/support/process.h"
 #include "tests/support/xdghandler.h"
 
 #include <QFile>
@@ -17,20 +18,12 @@ private:
     // Fixtures are written with single quotes to stay readable.
     static QByteArray json(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
-    struct ToolRun {
-        int exitCode = -1;
-        QString err;
-    };
+    using ToolRun = support::ProcessRun;
     // tools/catalog.py on a copy of the catalog.
     static ToolRun catalogTool(const QString &copy, const QStringList &options = {})
     {
-        QProcess tool;
-        tool.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(KESMIRA_SOURCE_DIR "/tools/catalog.py")}
-                                                           + options + QStringList{QStringLiteral("--file"), copy});
-        if (!tool.waitForFinished(60000))
-            tool.kill();
-        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-                QString::fromUtf8(tool.readAllStandardError())};
+        return support::runProcess(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(KESMIRA_SOURCE_DIR "/tools/catalog.py")}
+                                                                          + options + QStringList{QStringLiteral("--file"), copy});
     }
 
     // The shipped catalog with `lines` put before the entry named `before`.
@@ -115,10 +108,10 @@ private slots:
 
         const ToolRun before = catalogTool(copy, {QStringLiteral("--check")});
         QCOMPARE(before.exitCode, 1);
-        QVERIFY2(before.err.contains(QLatin1String("movi999")), qPrintable(before.err));
+        QVERIFY2(before.errText().contains(QLatin1String("movi999")), qPrintable(before.errText()));
         QCOMPARE(catalogTool(copy).exitCode, 0);
         const ToolRun after = catalogTool(copy, {QStringLiteral("--check")});
-        QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+        QVERIFY2(after.exitCode == 0, qPrintable(after.errText()));
 
         QFile filled(copy);
         QVERIFY(filled.open(QIODevice::ReadOnly));
@@ -163,7 +156,7 @@ private slots:
         for (const QStringList &options : {QStringList{}, QStringList{QStringLiteral("--check")}}) {
             const ToolRun run = catalogTool(copy, options);
             QCOMPARE(run.exitCode, 1);
-            QVERIFY2(run.err.contains(fault), qPrintable(run.err));
+            QVERIFY2(run.errText().contains(fault), qPrintable(run.errText()));
         }
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -174,7 +167,7 @@ private slots:
     void shippedCatalogChecks()
     {
         const ToolRun run = catalogTool(QStringLiteral(KESMIRA_SOURCE_DIR "/catalog/catalog.json"), {QStringLiteral("--check")});
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errText()));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "catalog/reachable.h"
 #include "catalogtool/playlistexport.h"
 #include "platform/programfolder.h"
+#include "tests/support/process.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,18 +45,10 @@ private:
         return path;
     }
 
-    struct Run {
-        int exitCode = -1;
-        QByteArray out;
-    };
+    using Run = support::ProcessRun;  // both channels in out
     static Run run(const QString &program, const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, arguments);
-        if (!process.waitForFinished(60000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
+        return support::runProcess(program, arguments, {.mergeChannels = true});
     }
 
     static Run xmllint(const QString &path)

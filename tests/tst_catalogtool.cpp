@@ -2,6 +2,7 @@
 #include "catalog/catalog.h"
 #include "catalog/reachable.h"
 #include "tests/support/gbklocale.h"
+#include "tests/support/process.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,10 +43,8 @@ private:
 
     static Run finished(const std::unique_ptr<QProcess> &process)
     {
-        if (!process->waitForFinished(60000))
-            process->kill();
-        return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
-                QString::fromUtf8(process->readAllStandardOutput()), QString::fromUtf8(process->readAllStandardError())};
+        const support::ProcessRun run = support::finishProcess(*process);
+        return {run.exitCode, run.outText(), run.errText()};
     }
 
     // The kind of file at a path (S_IFREG, S_IFIFO, S_IFCHR...), 0 for none.
@@ -95,6 +94,18 @@ private:
     static QString programFolder() { return QFileInfo(QStringLiteral(KESMIRA_CATALOG_TOOL)).absolutePath(); }
 
 private slots:
+    // The command-line tool stands on the core alone: no widgets, no
+    // graphics, no window system, so it runs where no display is.
+    void linksNoGraphics()
+    {
+        const support::ProcessRun ldd = support::runProcess(QStringLiteral("ldd"), {QStringLiteral(KESMIRA_CATALOG_TOOL)});
+        QCOMPARE(ldd.exitCode, 0);
+        QVERIFY(ldd.outText().contains(QLatin1String("libQt6Core.so")));
+        for (const char *library : {"libQt6Widgets", "libQt6Gui", "libQt6DBus", "libX11", "libxcb", "libEGL", "libGL", "libOpenGL",
+                                    "libwayland"})
+            QVERIFY2(!ldd.outText().contains(QLatin1String(library)), qPrintable(QString::fromLatin1(library) + QLatin1Char('\n') + ldd.outText()));
+    }
+
     void passwords_data()
     {
         QTest::addColumn<QStringList>("arguments");

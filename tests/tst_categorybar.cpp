@@ -1,7 +1,7 @@
 #include "app/frmmain.h"
 #include "catalog/catalog.h"
 #include "catalog/menucarrier.h"
-#include "platform/smartnetxpbutton.h"
+#include "widgets/skinbutton.h"
 #include "tests/support/mainwindow.h"
 #include "tests/support/xdghandler.h"
 
@@ -20,9 +20,9 @@ private:
     XdgHandler m_handler;
     std::unique_ptr<FrmMain> m_window;
 
-    platform::SmartNetXpButton *button(const QString &name) const
+    widgets::SkinButton *button(const QString &name) const
     {
-        return m_window->findChild<platform::SmartNetXpButton *>(name);
+        return m_window->findChild<widgets::SkinButton *>(name);
     }
 
     static QStringList displayed(const QMenu *menu)

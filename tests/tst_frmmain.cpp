@@ -1,7 +1,7 @@
 #include "app/frmmain.h"
 #include "buildsettings.h"
-#include "platform/animatedpicture.h"
-#include "platform/fonts.h"
+#include "widgets/animatedpicture.h"
+#include "widgets/fonts.h"
 #include "tests/support/mainwindow.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
@@ -59,7 +59,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_handler.isValid());
-        platform::installFontSubstitutes();
+        widgets::installFontSubstitutes();
         m_window = support::showMainWindow();
         QVERIFY(m_window);
     }
@@ -123,7 +123,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, file);
         QFETCH(QRect, geometry);
-        auto *banner = m_window->findChild<platform::AnimatedPicture *>(control);
+        auto *banner = m_window->findChild<widgets::AnimatedPicture *>(control);
         QCOMPARE(banner->fileName(), QStringLiteral(KESMIRA_BUILD_DIR) + file);
         QVERIFY(banner->isPlaying());
         QCOMPARE(banner->geometry(), geometry);

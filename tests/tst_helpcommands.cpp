@@ -1,7 +1,7 @@
 #include "app/frmmain.h"
 #include "buildsettings.h"
 #include "help/helpcommands.h"
-#include "platform/smartnetxpbutton.h"
+#include "widgets/skinbutton.h"
 #include "tests/support/mainwindow.h"
 #include "tests/support/xdghandler.h"
 
@@ -84,7 +84,7 @@ private:
                 menu = action->menu();
             }
         });
-        QTest::mouseClick(m_window->findChild<platform::SmartNetXpButton *>(QStringLiteral("SmartNetXpButton8")),
+        QTest::mouseClick(m_window->findChild<widgets::SkinButton *>(QStringLiteral("SmartNetXpButton8")),
                           Qt::LeftButton);
         // A menu gone at once leaves its look-out to the next event loop.
         [[maybe_unused]] const bool waited = QTest::qWaitFor([&ran] { return ran; }, 25000);

@@ -4,6 +4,7 @@
 
 #include "buildsettings.h"
 #include "catalog/catalog.h"
+#include "tests/support/process.h"
 #include "tests/support/sessionbus.h"
 #include "tests/support/x11.h"
 
@@ -57,23 +58,10 @@ struct Run {
 
 Run run(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DESTDIR"));  // the prefix alone decides where files land
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    Run result;
-    result.started = process.waitForStarted();
-    if (!result.started)
-        return result;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromLocal8Bit(process.readAll());
-    return result;
+    support::RunOptions options{.mergeChannels = true};
+    options.environment.remove(QStringLiteral("DESTDIR"));  // the prefix alone decides where files land
+    const support::ProcessRun done = support::runProcess(program, arguments, options);
+    return {done.started, done.exitCode, QString::fromLocal8Bit(done.out)};
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "widgets/picture.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -84,15 +84,15 @@ private slots:
         QFETCH(bool, alpha);
         QFETCH(QList<QPoint>, transparent);
         QFETCH(qreal, prefetchedFor);
-        std::optional<platform::PicturePrefetch> prefetch;
+        std::optional<widgets::PicturePrefetch> prefetch;
         if (prefetchedFor > 0)
             prefetch.emplace(prefetchedFor);
         // Taken twice: the second one is no longer prefetched and is read anew.
-        const QPixmap picture = platform::loadPicture(file, ratio);
+        const QPixmap picture = widgets::loadPicture(file, ratio);
         QVERIFY(!picture.isNull());
-        QCOMPARE(platform::loadPicture(file, ratio).toImage(), picture.toImage());
+        QCOMPARE(widgets::loadPicture(file, ratio).toImage(), picture.toImage());
         QCOMPARE(picture.hasAlphaChannel(), alpha);
-        const QImage decoded(platform::pictureFileFor(file, ratio));
+        const QImage decoded(widgets::pictureFileFor(file, ratio));
         QCOMPARE(picture.devicePixelRatio(), decoded.devicePixelRatio());
         QCOMPARE(picture.size(), decoded.size());
 
@@ -114,7 +114,7 @@ private slots:
 
     void missingFileGivesNoPicture()
     {
-        QVERIFY(platform::loadPicture(path("none.png"), 1).isNull());
+        QVERIFY(widgets::loadPicture(path("none.png"), 1).isNull());
     }
 };
 

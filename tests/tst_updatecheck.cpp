@@ -1,10 +1,10 @@
 #include "app/frmmain.h"
-#include "platform/fonts.h"
-#include "platform/internettransfer.h"
-#include "platform/messagebox.h"
+#include "widgets/fonts.h"
+#include "net/internettransfer.h"
+#include "widgets/messagebox.h"
 #include "platform/programfolder.h"
-#include "platform/smartnetxpbutton.h"
-#include "update/form2.h"
+#include "widgets/skinbutton.h"
+#include "update/updatedialog.h"
 #include "update/updatefiles.h"
 #include "tests/support/x11.h"
 
@@ -137,23 +137,23 @@ private:
         return {{"status", status}, {"body_hex", QString::fromLatin1(body.toHex())}};
     }
 
-    Form2 *dialog() const { return Form2::loaded(); }
+    UpdateDialog *dialog() const { return UpdateDialog::loaded(); }
     template <typename T> T *control(const char *name) const
     {
         return dialog()->findChild<T *>(QLatin1String(name));
     }
 
-    Form2 *openDialog()
+    UpdateDialog *openDialog()
     {
-        m_main->findChild<platform::SmartNetXpButton *>(QStringLiteral("SmartNetXpButton6"))->click();
-        return Form2::loaded();
+        m_main->findChild<widgets::SkinButton *>(QStringLiteral("SmartNetXpButton6"))->click();
+        return UpdateDialog::loaded();
     }
 
     void closeDialog()
     {
         if (dialog()) {
             control<QPushButton>("Command3")->click();
-            QTRY_VERIFY(!Form2::loaded());
+            QTRY_VERIFY(!UpdateDialog::loaded());
         }
     }
 
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(m_server.waitForReadyRead(10000));
         const int port = m_server.readLine().trimmed().toInt();
         QVERIFY(port > 0);
-        Form2::setUpdateHostForTesting(QStringLiteral("127.0.0.1:%1").arg(port));
+        UpdateDialog::setUpdateHostForTesting(QStringLiteral("127.0.0.1:%1").arg(port));
 
         m_boxWatcher.setInterval(20);
         connect(&m_boxWatcher, &QTimer::timeout, this, [this] {
@@ -214,8 +214,8 @@ private slots:
         m_boxWatcher.start();
 
         // As the program starts; on a style that would put icons on buttons.
-        platform::installFontSubstitutes();
-        platform::installQtTranslations();
+        widgets::installFontSubstitutes();
+        widgets::installQtTranslations();
         QApplication::setStyle(new ButtonIconStyle(QStyleFactory::create(QApplication::style()->name())));
         // Tests close every window on the way, as a logout does.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -403,7 +403,7 @@ private slots:
         QVERIFY(!clickCategory());
 
         control<QPushButton>("Command3")->click();
-        QTRY_VERIFY(!Form2::loaded());
+        QTRY_VERIFY(!UpdateDialog::loaded());
         QVERIFY(clickCategory());
 
         QVERIFY(openDialog());
@@ -723,16 +723,16 @@ private slots:
         write(QStringLiteral("Update01.txt"), QByteArray(300, 'k'));
         const QByteArray before = read(QStringLiteral("Update01.txt"));
         plan(serverAnswer);
-        const QString testServer = Form2::updateUrl().section(QLatin1Char('/'), 2, 2);
+        const QString testServer = UpdateDialog::updateUrl().section(QLatin1Char('/'), 2, 2);
         if (host == QLatin1String("refused")) {
             QTcpServer closed;
             QVERIFY(closed.listen(QHostAddress::LocalHost));
             host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
         }
         if (!host.isEmpty())
-            Form2::setUpdateHostForTesting(host);
+            UpdateDialog::setUpdateHostForTesting(host);
         auto restore = qScopeGuard([&] {
-            Form2::setUpdateHostForTesting(testServer);
+            UpdateDialog::setUpdateHostForTesting(testServer);
             limitFileSize(RLIM_INFINITY);
         });
         if (fileSizeLimit > 0)
@@ -824,12 +824,12 @@ private slots:
     {
         QFETCH(QString, module);
         QFETCH(QString, reason);
-        const QString realModule = platform::InternetTransfer::httpModulePath();
+        const QString realModule = net::InternetTransfer::httpModulePath();
         const QString path = m_folder->filePath(QStringLiteral("modules/kesmira-http.so"));
         QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("modules")));
         const QByteArray qtPluginPathBefore = qgetenv("QT_PLUGIN_PATH");
         auto restore = qScopeGuard([&] {
-            platform::InternetTransfer::setHttpModulePathForTesting({});
+            net::InternetTransfer::setHttpModulePathForTesting({});
             qputenv("QT_PLUGIN_PATH", qtPluginPathBefore);
         });
         if (module == QLatin1String("damaged")) {
@@ -842,7 +842,7 @@ private slots:
             qputenv("QT_PLUGIN_PATH", QFile::encodeName(m_folder->path()));
         }
         const QString loaded = module == QLatin1String("plugin path") ? m_folder->filePath(QStringLiteral("nowhere/kesmira-http.so")) : path;
-        platform::InternetTransfer::setHttpModulePathForTesting(loaded);
+        net::InternetTransfer::setHttpModulePathForTesting(loaded);
 
         plan(answer(reference() + "more"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load the HTTP module ")));
@@ -881,7 +881,7 @@ private slots:
         if (moment == QLatin1String("check"))
             serverAnswer["delay"] = 20;
         plan(serverAnswer);
-        QPointer<Form2> closing = dialog();
+        QPointer<UpdateDialog> closing = dialog();
         m_boxes.clear();
         m_leaveBoxesOpen = true;
         auto restore = qScopeGuard([&] { m_leaveBoxesOpen = false; });
@@ -908,7 +908,7 @@ private slots:
             QApplication::closeAllWindows();
         QTRY_VERIFY(!closing);
         qInfo("closed after %lld ms", cancelling.elapsed());
-        QVERIFY(!Form2::loaded());
+        QVERIFY(!UpdateDialog::loaded());
         QVERIFY(!QApplication::activeModalWidget());
 
         if (moment == QLatin1String("check")) {

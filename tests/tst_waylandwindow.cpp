@@ -1,11 +1,11 @@
 #include "app/frmmain.h"
 #include "catalog/catalog.h"
-#include "platform/messagebox.h"
+#include "widgets/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/windowshape.h"
 #include "tests/support/x11.h"
 #include "tests/support/xdghandler.h"
-#include "update/form2.h"
+#include "update/updatedialog.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -288,14 +289,23 @@ private slots:
             // Long enough for a compositor that refuses the pop-up to close it.
             QTest::qWait(700);
             stillOpen = QApplication::activePopupWidget() == menu && menu->isVisible();
-            const QImage shot = screenshot();
             // The menu's own top-left pixels stand on the pixels below the
-            // button's lower-left corner, one for one.
+            // button's lower-left corner, one for one, once the compositor
+            // has shown it: on a busy machine that may take a while.
             const QImage drawn = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            for (int y = 0; y < 6 * m_scale; ++y)
-                for (int x = 0; x < 20 * m_scale; ++x)
-                    matching += shot.pixel(corner + QPoint(x, y)) == drawn.pixel(x, y);
-            startsAtLeft = shot.pixel(corner + QPoint(-1, 4 * m_scale)) == before.pixel(corner + QPoint(-1, 4 * m_scale));
+            const bool shown = QTest::qWaitFor([&] {
+                const QImage shot = screenshot();
+                matching = 0;
+                if (shot.isNull())
+                    return false;
+                for (int y = 0; y < 6 * m_scale; ++y)
+                    for (int x = 0; x < 20 * m_scale; ++x)
+                        matching += shot.pixel(corner + QPoint(x, y)) == drawn.pixel(x, y);
+                startsAtLeft = shot.pixel(corner + QPoint(-1, 4 * m_scale)) == before.pixel(corner + QPoint(-1, 4 * m_scale));
+                return matching == 6 * 20 * m_scale * m_scale;
+            }, 5000);
+            if (!shown)
+                qWarning("The screen did not show the menu as drawn within 5 s.");
             for (const char *key : {"Down", "Right", "Return"})
                 pressKey(key);
             // A menu the keys did not reach must not keep the test waiting.
@@ -320,6 +330,8 @@ private slots:
             }
         }
         QTRY_VERIFY_WITH_TIMEOUT(inspected, 10000);
+        // Whatever the keys opened goes, whether or not what follows holds.
+        auto forget = qScopeGuard([this] { m_handler.clear(); });
         QVERIFY(stillOpen);
         QCOMPARE(matching, 6 * 20 * m_scale * m_scale);
         QVERIFY(startsAtLeft);
@@ -332,14 +344,14 @@ private slots:
     // so a compositor can place them over it and keep them above it.
     void dialogsBelongToTheMainWindow()
     {
-        Form2 *dialog = Form2::showDialog(m_window.get());
+        UpdateDialog *dialog = UpdateDialog::showDialog(m_window.get());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->windowHandle()->transientParent(), m_window->windowHandle());
         dialog->close();
-        QTRY_VERIFY(!Form2::loaded());
+        QTRY_VERIFY(!UpdateDialog::loaded());
 
         bool closed = false;
-        platform::openMessageBox(QStringLiteral("检查到最新版本！"), QStringLiteral("检查更新"), nullptr, [&closed] { closed = true; });
+        widgets::openMessageBox(QStringLiteral("检查到最新版本！"), QStringLiteral("检查更新"), nullptr, [&closed] { closed = true; });
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(box));

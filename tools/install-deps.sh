@@ -24,6 +24,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(
         xvfb xauth x11-utils xdotool   # a real X server and real input
         iproute2 mount                 # the tests' network: loopback alone, names from /etc/hosts
+        ccache                         # a second run of the tests rebuilds only what changed
         xclip                          # reads the clipboard as another program would
         openbox                        # a real window manager on it
         weston                         # a real Wayland compositor, headless

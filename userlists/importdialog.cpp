@@ -1,6 +1,6 @@
 #include "userlists/importdialog.h"
 
-#include "platform/messagebox.h"
+#include "widgets/messagebox.h"
 #include "userlists/listfetch.h"
 #include "userlists/listsmenu.h"
 #include "userlists/userlists.h"
@@ -59,7 +59,7 @@ void importAndTell(const QString &fileOrAddress, QWidget *owner)
 {
     UserLists::instance().importFrom(fileOrAddress, {}, [owner = QPointer<QWidget>(owner)](const Report &report) {
         if (owner)
-            platform::openMessageBox(reportText(report, false), QString(), owner, {});
+            widgets::openMessageBox(reportText(report, false), QString(), owner, {});
     });
 }
 

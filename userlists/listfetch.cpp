@@ -1,6 +1,6 @@
 #include "userlists/listfetch.h"
 
-#include "platform/internettransfer.h"
+#include "net/internettransfer.h"
 #include "userlists/listimport.h"
 
 #include <QUrl>
@@ -11,9 +11,9 @@ namespace {
 // The whole transfer, however slowly the server answers.
 constexpr int kDeadlineMs = 60000;
 
-QString outcomeText(const platform::InternetTransfer::Result &result)
+QString outcomeText(const net::InternetTransfer::Result &result)
 {
-    using Outcome = platform::InternetTransfer::Outcome;
+    using Outcome = net::InternetTransfer::Outcome;
     switch (result.outcome) {
     case Outcome::Ok:
         return result.httpStatus == 200 ? QString() : QStringLiteral("the server answered %1").arg(result.httpStatus);
@@ -55,10 +55,10 @@ void fetchList(const QString &address, QObject *context, std::function<void(Fetc
         return;
     }
     // Owned by the context: deleting it ends the transfer with it.
-    auto *transfer = new platform::InternetTransfer(context);
+    auto *transfer = new net::InternetTransfer(context);
     transfer->setDeadlineMs(kDeadlineMs);
     transfer->setMaxBodyBytes(kMaxPlaylistBytes);
-    transfer->openUrl(address, [transfer, done = std::move(done)](const platform::InternetTransfer::Result &result) {
+    transfer->openUrl(address, [transfer, done = std::move(done)](const net::InternetTransfer::Result &result) {
         Fetched fetched{outcomeText(result), {}, result.contentType};
         if (fetched.error.isEmpty())
             fetched.body = result.body;

@@ -2,7 +2,7 @@
 
 #include "catalog/entryaction.h"
 #include "catalog/catalogmenu.h"
-#include "platform/messagebox.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -145,7 +145,7 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     QAction *refresh = menu->addAction(QStringLiteral("更新此列表"), this, [this, name] {
         UserLists::instance().refresh(name, [this](const std::vector<Report> &reports) {
             for (const Report &report : reports)
-                platform::openMessageBox(reportText(report, true), QString(), boxOwner(), {});
+                widgets::openMessageBox(reportText(report, true), QString(), boxOwner(), {});
         });
     });
     refresh->setObjectName(QStringLiteral("refreshList"));
@@ -155,14 +155,14 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
 
 void ListsMenu::askToRemove(const QString &name)
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf16(platform::kApplicationTitle),
+    QMessageBox box(QMessageBox::Question, QString::fromUtf16(widgets::kApplicationTitle),
                     QStringLiteral("删除列表“%1”？它的条目也会从收藏和最近打开中删除。").arg(name),
                     QMessageBox::Yes | QMessageBox::No, boxOwner());
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
     if (const QString error = UserLists::instance().remove(name); !error.isEmpty())
-        platform::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), boxOwner(), {});
+        widgets::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), boxOwner(), {});
 }
 
 QString reportText(const Report &report, bool refreshed)

@@ -67,6 +67,16 @@ deb=$(tools/make-deb.sh build-deb-test -DKESMIRA_UPDATE_HOST="127.0.0.1:$port" |
 step "lintian $(basename "$deb")"
 lintian --fail-on error,warning --info --display-info "$deb" || fail "lintian found errors or warnings"
 
+step "every program and module linked hardened (RELRO, BIND_NOW)"
+unpacked=$scratch/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+while IFS= read -r -d '' file; do
+    [[ $(head -c 4 "$file" | od -An -c | tr -d ' ') == 177ELF ]] || continue
+    readelf -lW "$file" | grep -q GNU_RELRO || fail "${file#"$unpacked"} has no RELRO segment"
+    readelf -dW "$file" | grep -Eq 'BIND_NOW|FLAGS.*NOW' || fail "${file#"$unpacked"} is not linked with -z now"
+done < <(find "$unpacked" -type f -print0)
+rm -rf "$unpacked"
+
 # The paths the package holds, and which of them were there before it.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$' | sort -u > "$scratch/contents"
 while read -r path; do

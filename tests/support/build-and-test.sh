@@ -10,7 +10,12 @@ cd "$(dirname "$0")/../.."
 dir=${1:?usage: tests/support/build-and-test.sh DIR PORT [CMAKE ARGUMENT...]}
 port=${2:?usage: tests/support/build-and-test.sh DIR PORT [CMAKE ARGUMENT...]}
 shift 2
-cmake -S . -B "$dir" -DBUILD_TESTING=ON -DKESMIRA_UPDATE_HOST="127.0.0.1:$port" "$@"
+# A second run of the suite recompiles only what changed.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -DBUILD_TESTING=ON -DKESMIRA_UPDATE_HOST="127.0.0.1:$port" "${launcher[@]}" "$@"
 cmake --build "$dir" -j"$(nproc)"
 # The widget and end-to-end tests share one X server and its mouse, so
 # they run one after another. The screen is tall enough for the longest

@@ -17,6 +17,7 @@
 #include "catalog/opentarget.h"
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
+#include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     if (argc != 3 && argc != 4)
         return 2;
+    widgets::showOpenReports();
     const QByteArray mode = argv[1];
     const QString target = QString::fromUtf8(QByteArray::fromHex(argv[2]));
     if (mode == "playlist") {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/internettransfer.h"
+#include "net/internettransfer.h"
 
 #include <QString>
 #include <QtPlugin>
 
-namespace platform {
+namespace net {
 
 // One HTTP GET at a time, as the transfer control runs it. Implemented over
 // QtNetwork in a module of its own (modules/kesmira-http.so beside the
@@ -17,7 +17,6 @@ public:
     // called once, when the transfer has ended, unless it is cancelled.
     // A body of more than `maxBodyBytes` ends the transfer as TooLarge.
     virtual void get(const QString &url, int deadlineMs, qint64 maxBodyBytes, InternetTransfer::Finished finished) = 0;
-    virtual bool running() const = 0;
     // Ends the current request without a call of its `finished`, and closes
     // every connection still open.
     virtual void cancel() = 0;
@@ -32,7 +31,7 @@ public:
     virtual HttpGet *newHttpGet() = 0;
 };
 
-}  // namespace platform
+}  // namespace net
 
-#define KESMIRA_HTTP_GET_FACTORY_IID "example.kesmira.HttpGetFactory/2"
-Q_DECLARE_INTERFACE(platform::HttpGetFactory, KESMIRA_HTTP_GET_FACTORY_IID)
+#define KESMIRA_HTTP_GET_FACTORY_IID "example.kesmira.HttpGetFactory/3"
+Q_DECLARE_INTERFACE(net::HttpGetFactory, KESMIRA_HTTP_GET_FACTORY_IID)

@@ -1,10 +1,10 @@
-#include "platform/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 void installFontSubstitutes()
 {
@@ -35,4 +35,4 @@ void applyPointSizes(QWidget *root)
     }
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,4 +1,4 @@
-#include "platform/modules.h"
+#include "net/modules.h"
 
 #include "platform/programfolder.h"
 
@@ -6,11 +6,11 @@
 #include <QHash>
 #include <QPluginLoader>
 
-namespace platform {
+namespace net {
 
 QString modulePath(const QString &name)
 {
-    return executableFolder() + QStringLiteral("/modules/") + name + QStringLiteral(KESMIRA_MODULE_SUFFIX);
+    return platform::executableFolder() + QStringLiteral("/modules/") + name + QStringLiteral(KESMIRA_MODULE_SUFFIX);
 }
 
 LoadedModule loadModule(const QString &path, const char *iid, const QString &what)
@@ -37,4 +37,4 @@ LoadedModule loadModule(const QString &path, const char *iid, const QString &wha
     return module;
 }
 
-}  // namespace platform
+}  // namespace net

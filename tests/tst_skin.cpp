@@ -1,4 +1,4 @@
-#include "frame/module01.h"
+#include "frame/skin.h"
 #include "platform/windowshape.h"
 
 #include <QLabel>
@@ -6,7 +6,7 @@
 
 // The frame routines on a bare window carrying the twelve frame controls:
 // they find the controls by name, whatever window holds them.
-class TestModule01 : public QObject {
+class TestSkin : public QObject {
     Q_OBJECT
 
 private:
@@ -60,14 +60,14 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
         std::unique_ptr<QWidget> window(makeSkinnedWindow(514, 370));
-        Module01::SkinWindow(window.get());
+        skin::applySkin(window.get());
         QCOMPARE(window->findChild<QWidget *>(control)->geometry(), geometry);
     }
 
     void backgroundAndShape()
     {
         std::unique_ptr<QWidget> window(makeSkinnedWindow(514, 370));
-        Module01::SkinWindow(window.get());
+        skin::applySkin(window.get());
         QCOMPARE(window->palette().color(QPalette::Window), QColor(207, 207, 207));
         QVERIFY(window->autoFillBackground());
         QCOMPARE(window->mask(), platform::roundRectRegion(514, 370, 24, 24));
@@ -78,7 +78,7 @@ private slots:
     void captionCopiedOnce()
     {
         std::unique_ptr<QWidget> window(makeSkinnedWindow(283, 235));
-        Module01::SkinWindow(window.get());
+        skin::applySkin(window.get());
         QCOMPARE(window->windowTitle(), QStringLiteral("Laid-out title"));
         window->findChild<QLabel *>(QStringLiteral("lblTitle"))->setText(QStringLiteral("Changed"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Laid-out title"));
@@ -90,23 +90,23 @@ private slots:
     {
         QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window.setFixedSize(200, 100);
-        Module01::SkinWindow(&window);
+        skin::applySkin(&window);
         QCOMPARE(window.mask(), platform::roundRectRegion(200, 100, 24, 24));
     }
 
     void stayOnTopFlag()
     {
         std::unique_ptr<QWidget> window(makeSkinnedWindow(283, 235));
-        Module01::StayOnTop(window.get(), true);
+        skin::keepOnTop(window.get(), true);
         QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        Module01::StayOnTop(window.get(), false);
+        skin::keepOnTop(window.get(), false);
         QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(window->isVisible());
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
     }
 };
 
-QTEST_MAIN(TestModule01)
-#include "tst_module01.moc"
+QTEST_MAIN(TestSkin)
+#include "tst_skin.moc"

@@ -1,6 +1,6 @@
-#include "frame/module01.h"
+#include "frame/skin.h"
 
-#include "platform/picture.h"
+#include "widgets/picture.h"
 #include "platform/windowmanager.h"
 #include "platform/windowshape.h"
 
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <optional>
 
-namespace Module01 {
+namespace skin {
 namespace {
 
 // The window's outer size in pixels; the frame stands in for the system's.
@@ -50,14 +50,14 @@ void loadFramePictures(QWidget *window)
                              "imgWindowBottomLeft", "imgWindowBottom", "imgWindowBottomRight", "imgTitleHelp",
                              "imgTitleMinimize", "imgTitleClose"}) {
         if (auto *picture = window->findChild<QLabel *>(QLatin1String(name)))
-            picture->setPixmap(platform::loadPicture(QStringLiteral(":/frame/%1.bmp").arg(QLatin1String(name)), ratio));
+            picture->setPixmap(widgets::loadPicture(QStringLiteral(":/frame/%1.bmp").arg(QLatin1String(name)), ratio));
     }
-    platform::showPictures(window);
+    widgets::showPictures(window);
 }
 
 }  // namespace
 
-void SkinWindow(QWidget *window)
+void applySkin(QWidget *window)
 {
     const double W = outerWidth(window);
     const double H = outerHeight(window);
@@ -86,10 +86,10 @@ void SkinWindow(QWidget *window)
     place(window, "imgTitleMinimize", {.left = W - 39, .top = 8});
     place(window, "imgTitleHelp", {.left = W - 56, .top = 8});
 
-    RoundWindow(window);
+    roundCorners(window);
 }
 
-void RoundWindow(QWidget *window)
+void roundCorners(QWidget *window)
 {
     // Halves round to even, as the system's rounding does.
     const int Wr = int(std::nearbyint(outerWidth(window)));
@@ -97,14 +97,14 @@ void RoundWindow(QWidget *window)
     platform::setWindowShape(window, platform::roundRectRegion(Wr, Hr, 24, 24));
 }
 
-void StayOnTop(QWidget *window, bool onTop)
+void keepOnTop(QWidget *window, bool onTop)
 {
     platform::setStaysOnTop(window, onTop);
 }
 
-void DragWindow(QWidget *window)
+void moveWithMouse(QWidget *window)
 {
     platform::startWindowMove(window);
 }
 
-}  // namespace Module01
+}  // namespace skin

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // Every picture ships at two densities, "name.ext" and "name@2x.ext"; the
 // larger one is drawn for screens of more than one device pixel per design
@@ -23,11 +23,11 @@ QString pictureFileFor(const QString &fileName, qreal devicePixelRatio);
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio);
 
 // Decodes every still picture the program carries (its resource folders
-// :/frame, :/panel and :/icons) for the given density on a thread of its
-// own, started while the window is still being built: loadPicture() then
-// takes a picture from here, waiting for it if need be, instead of decoding
-// it on the window's thread. A picture taken is handed over, not kept; the
-// object waits for the thread and drops what was not taken when it goes.
+// :/frame, :/panel and :/icons) for the given density on a pool thread,
+// started while the window is still being built: loadPicture() then takes a
+// picture from here, waiting for it if need be, instead of decoding it on
+// the window's thread. A picture taken is handed over, not kept; the object
+// waits for that work and drops what was not taken when it goes.
 // One at a time.
 class PicturePrefetch {
 public:
@@ -47,4 +47,4 @@ private:
 // pixmap, a component as its "picture" property.
 void showPictures(QWidget *root);
 
-}  // namespace platform
+}  // namespace widgets

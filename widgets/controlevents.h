@@ -6,7 +6,7 @@
 
 // Mouse and keyboard events of painted controls (labels, pictures), which in
 // Qt have no signals of their own. Each handler lives as long as its control.
-namespace platform {
+namespace widgets {
 
 // A left-button press and release on the same control.
 void onClick(QWidget *control, std::function<void()> handler);
@@ -26,4 +26,4 @@ void onFocusChange(QWidget *control, std::function<void()> handler);
 // Once, just after the window has first been painted: its start is over.
 void afterFirstPaint(QWidget *window, std::function<void()> handler);
 
-}  // namespace platform
+}  // namespace widgets

@@ -2,7 +2,7 @@
 // kesmira-http: QtNetwork and what it pulls in (Kerberos, proxy lookup) load
 // with the first transfer, not with every start of the program.
 
-#include "platform/httpget.h"
+#include "net/httpget.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace net {
 
 namespace {
 
@@ -65,7 +65,6 @@ public:
         m_deadline.start(deadlineMs);
     }
 
-    bool running() const override { return m_reply != nullptr; }
 
     void cancel() override
     {
@@ -179,13 +178,13 @@ private:
 class QnamHttpGetFactory : public QObject, public HttpGetFactory {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID KESMIRA_HTTP_GET_FACTORY_IID)
-    Q_INTERFACES(platform::HttpGetFactory)
+    Q_INTERFACES(net::HttpGetFactory)
 
 public:
     HttpGet *newHttpGet() override { return new QnamHttpGet; }
 };
 
-}  // namespace platform
+}  // namespace net
 
 #include "httpget_qnam.moc"
 

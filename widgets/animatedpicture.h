@@ -4,7 +4,7 @@
 
 class QMovie;
 
-namespace platform {
+namespace widgets {
 
 // An animated-picture control: shows the GIF file whose full path is set as
 // its fileName property and plays its animation. A missing or damaged file
@@ -32,4 +32,4 @@ private:
     qreal m_frameRatio = 1.0;  // device pixels per design pixel of the frames
 };
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,11 +1,11 @@
-#include "platform/animatedpicture.h"
+#include "widgets/animatedpicture.h"
 
-#include "platform/picture.h"
+#include "widgets/picture.h"
 
 #include <QMovie>
 #include <QPainter>
 
-namespace platform {
+namespace widgets {
 
 AnimatedPicture::AnimatedPicture(QWidget *parent) : QWidget(parent) {}
 
@@ -49,4 +49,4 @@ void AnimatedPicture::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, frame);
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "widgets/picture.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -6,15 +6,15 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 QString pictureFileFor(const QString &fileName, qreal devicePixelRatio)
 {
@@ -101,8 +101,8 @@ struct PicturePrefetch::Shared {
     };
     std::mutex mutex;
     std::condition_variable pictureReady;
-    std::vector<Picture> pictures;  // decoded in this order; names fixed once the thread runs
-    std::thread worker;
+    std::vector<Picture> pictures;  // decoded in this order; names fixed once the work runs
+    bool done = false;              // the work has ended
 
     // The prefetched picture in the file, waited for; null if it is not one
     // of them or was taken already.
@@ -136,7 +136,7 @@ PicturePrefetch::PicturePrefetch(qreal devicePixelRatio) : m_shared(std::make_un
                 m_shared->pictures.push_back({.fileName = pictureFileFor(fileName, devicePixelRatio)});
         }
     }
-    m_shared->worker = std::thread([shared = m_shared.get()] {
+    QThreadPool::globalInstance()->start([shared = m_shared.get()] {
         for (std::size_t i = 0; i < shared->pictures.size(); ++i) {
             QImage image = preparePicture(shared->pictures[i].fileName);
             {
@@ -150,6 +150,9 @@ PicturePrefetch::PicturePrefetch(qreal devicePixelRatio) : m_shared(std::make_un
         // window's thread finds it ready.
         QBuffer nothing;
         QImageReader(&nothing, "gif").canRead();
+        std::lock_guard lock(shared->mutex);
+        shared->done = true;
+        shared->pictureReady.notify_all();
     });
     activePrefetch = m_shared.get();
 }
@@ -158,7 +161,8 @@ PicturePrefetch::~PicturePrefetch()
 {
     if (activePrefetch == m_shared.get())
         activePrefetch = nullptr;
-    m_shared->worker.join();
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->pictureReady.wait(lock, [this] { return m_shared->done; });
 }
 
 QPixmap loadPicture(const QString &fileName, qreal devicePixelRatio)
@@ -188,4 +192,4 @@ void showPictures(QWidget *root)
     }
 }
 
-}  // namespace platform
+}  // namespace widgets

@@ -1,10 +1,10 @@
-#include "platform/controlevents.h"
+#include "widgets/controlevents.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace platform {
+namespace widgets {
 namespace {
 
 class ControlEventFilter : public QObject {
@@ -132,4 +132,4 @@ void afterFirstPaint(QWidget *window, std::function<void()> handler)
     new FirstPaint(window, std::move(handler));
 }
 
-}  // namespace platform
+}  // namespace widgets

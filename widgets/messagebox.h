@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // The title a message box shows when it is given none.
 inline constexpr char16_t kApplicationTitle[] = u"Kesmira";
@@ -26,4 +26,9 @@ void openMessageBox(const QString &text, const QString &title, QWidget *owner, s
 // the text box's menu) read as the rest of the program. Call once at start.
 void installQtTranslations();
 
-}  // namespace platform
+// From now on the opener's reports that no program can open a target show
+// as boxes on the window's thread, one at a time: reports that come while a
+// box is up add nothing new for the user. Later calls do nothing.
+void showOpenReports();
+
+}  // namespace widgets

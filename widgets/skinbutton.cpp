@@ -1,4 +1,4 @@
-#include "platform/smartnetxpbutton.h"
+#include "widgets/skinbutton.h"
 
 #include "accessibility/accessibility.h"
 
@@ -11,43 +11,43 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
-SmartNetXpButton::SmartNetXpButton(QWidget *parent) : QAbstractButton(parent)
+SkinButton::SkinButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
 }
 
-void SmartNetXpButton::changed()
+void SkinButton::changed()
 {
     updateGeometry();
     update();
 }
 
-void SmartNetXpButton::setForeColor(const QColor &color) { m_foreColor = color; changed(); }
-void SmartNetXpButton::setBackColor(const QColor &color) { m_backColor = color; changed(); }
-void SmartNetXpButton::setCaptionBackColor(const QColor &color) { m_captionBackColor = color; changed(); }
-void SmartNetXpButton::setBackColorPop(const QColor &color) { m_backColorPop = color; changed(); }
-void SmartNetXpButton::setBackColorPush(const QColor &color) { m_backColorPush = color; changed(); }
-void SmartNetXpButton::setEdgeColor(const QColor &color) { m_edgeColor = color; changed(); }
-void SmartNetXpButton::setPicture(const QPixmap &picture) { m_picture = picture; changed(); }
-void SmartNetXpButton::setShowCaption(bool show) { m_showCaption = show; changed(); }
-void SmartNetXpButton::setCaptionAreaLayout(CaptionArea layout) { m_captionAreaLayout = layout; changed(); }
-void SmartNetXpButton::setPictureLayout(PicturePlace layout) { m_pictureLayout = layout; changed(); }
-void SmartNetXpButton::setCaptionAreaPercent(int percent)
+void SkinButton::setForeColor(const QColor &color) { m_foreColor = color; changed(); }
+void SkinButton::setBackColor(const QColor &color) { m_backColor = color; changed(); }
+void SkinButton::setCaptionBackColor(const QColor &color) { m_captionBackColor = color; changed(); }
+void SkinButton::setBackColorPop(const QColor &color) { m_backColorPop = color; changed(); }
+void SkinButton::setBackColorPush(const QColor &color) { m_backColorPush = color; changed(); }
+void SkinButton::setEdgeColor(const QColor &color) { m_edgeColor = color; changed(); }
+void SkinButton::setPicture(const QPixmap &picture) { m_picture = picture; changed(); }
+void SkinButton::setShowCaption(bool show) { m_showCaption = show; changed(); }
+void SkinButton::setCaptionAreaLayout(CaptionArea layout) { m_captionAreaLayout = layout; changed(); }
+void SkinButton::setPictureLayout(PicturePlace layout) { m_pictureLayout = layout; changed(); }
+void SkinButton::setCaptionAreaPercent(int percent)
 {
     m_captionAreaPercent = std::clamp(percent, 0, 100);
     changed();
 }
 
-QSize SmartNetXpButton::sizeHint() const
+QSize SkinButton::sizeHint() const
 {
     const QSize caption = fontMetrics().size(Qt::TextSingleLine, text()) + QSize(12, 8);
     return caption.expandedTo(m_picture.deviceIndependentSize().toSize() + QSize(8, 8));
 }
 
-QRect SmartNetXpButton::captionArea() const
+QRect SkinButton::captionArea() const
 {
     const QRect all = rect();
     const bool beside = m_captionAreaLayout == CaptionAtLeft || m_captionAreaLayout == CaptionAtRight;
@@ -61,7 +61,7 @@ QRect SmartNetXpButton::captionArea() const
     return QRect(all.left(), all.bottom() + 1 - along, all.width(), along);
 }
 
-QRect SmartNetXpButton::pictureArea() const
+QRect SkinButton::pictureArea() const
 {
     const QRect all = rect();
     const QRect caption = captionArea();
@@ -74,7 +74,7 @@ QRect SmartNetXpButton::pictureArea() const
     return QRect(all.left(), all.top(), all.width(), all.height() - caption.height());
 }
 
-void SmartNetXpButton::paintEvent(QPaintEvent *)
+void SkinButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool pushed = isDown();
@@ -123,14 +123,14 @@ void SmartNetXpButton::paintEvent(QPaintEvent *)
         accessibility::drawFocusMark(painter, rect().adjusted(2, 2, -2, -2));
 }
 
-void SmartNetXpButton::enterEvent(QEnterEvent *event)
+void SkinButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void SmartNetXpButton::leaveEvent(QEvent *event)
+void SkinButton::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     update();
@@ -149,7 +149,7 @@ bool clicksOnKeyPress(const QKeyEvent *event)
     case Qt::Key_Enter:
         return true;
     case Qt::Key_Space:
-        return onWayland();
+        return platform::onWayland();
     default:
         return false;
     }
@@ -159,7 +159,7 @@ bool clicksOnKeyPress(const QKeyEvent *event)
 
 // Return and Enter press a focused button as Space does; on Wayland Space
 // too clicks as it goes down.
-void SmartNetXpButton::keyPressEvent(QKeyEvent *event)
+void SkinButton::keyPressEvent(QKeyEvent *event)
 {
     if (clicksOnKeyPress(event) && !event->isAutoRepeat()) {
         click();
@@ -168,4 +168,4 @@ void SmartNetXpButton::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
-}  // namespace platform
+}  // namespace widgets

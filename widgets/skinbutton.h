@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QPixmap>
 
-namespace platform {
+namespace widgets {
 
 // A caption-and-picture button with colours of its own, set up through the
 // component's property keys. It is flat until the mouse points at it, lifts
@@ -15,7 +15,7 @@ namespace platform {
 // side captionarealayout names; the picture takes the rest, placed by
 // picturelayout. Both keys take the component's numbers, which the enums
 // below name.
-class SmartNetXpButton : public QAbstractButton {
+class SkinButton : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -37,7 +37,7 @@ public:
     Q_PROPERTY(PicturePlace picturelayout MEMBER m_pictureLayout WRITE setPictureLayout)
     Q_PROPERTY(int captionareapercent MEMBER m_captionAreaPercent WRITE setCaptionAreaPercent)
 
-    explicit SmartNetXpButton(QWidget *parent = nullptr);
+    explicit SkinButton(QWidget *parent = nullptr);
 
     void setForeColor(const QColor &color);
     void setBackColor(const QColor &color);
@@ -80,4 +80,4 @@ private:
     bool m_hovered = false;
 };
 
-}  // namespace platform
+}  // namespace widgets

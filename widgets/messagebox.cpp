@@ -1,4 +1,6 @@
-#include "platform/messagebox.h"
+#include "widgets/messagebox.h"
+
+#include "platform/openreports.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +10,7 @@
 #include <QPointer>
 #include <QTranslator>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -81,4 +83,21 @@ void installQtTranslations()
         delete translator;
 }
 
-}  // namespace platform
+void showOpenReports()
+{
+    static QPointer<platform::OpenerEvents> shownFrom;
+    platform::OpenerEvents *events = platform::openerEvents();
+    if (!events || events == shownFrom)
+        return;
+    shownFrom = events;
+    QObject::connect(events, &platform::OpenerEvents::nothingCanOpen, events, [](const QString &what) {
+        static bool showing = false;
+        if (showing)
+            return;
+        showing = true;
+        messageBox(platform::nothingCanOpenText(what));
+        showing = false;
+    });
+}
+
+}  // namespace widgets

@@ -6,7 +6,7 @@
 // The program's own modules (modules/<name>.so beside the executable):
 // parts that need libraries the window does without at start, QtNetwork
 // above all, loaded the first time they are used.
-namespace platform {
+namespace net {
 
 // The module's path in the executable's own folder; modules are loaded by
 // this path alone, never from a search path.
@@ -24,4 +24,4 @@ struct LoadedModule {
 // ("HTTP": "Cannot load the HTTP module …").
 LoadedModule loadModule(const QString &path, const char *iid, const QString &what);
 
-}  // namespace platform
+}  // namespace net

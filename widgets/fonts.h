@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // Gives the fonts the windows ask for by name ("宋体", "Arial") their installed
 // substitutes: a Song/Ming CJK font, then other CJK faces; Liberation Sans for
@@ -19,4 +19,4 @@ QFont defaultFont();
 // design sets some captions in 9.75 and 10.5 pt.
 void applyPointSizes(QWidget *root);
 
-}  // namespace platform
+}  // namespace widgets

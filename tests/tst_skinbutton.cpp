@@ -1,11 +1,11 @@
-#include "platform/smartnetxpbutton.h"
+#include "widgets/skinbutton.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 // The button component: set up through its property keys, drawn in its
 // states, and raising one clicked signal per click.
-class TestSmartNetXpButton : public QObject {
+class TestSkinButton : public QObject {
     Q_OBJECT
 
 private:
@@ -18,7 +18,7 @@ private slots:
     // Every key the windows use is a property of that name.
     void propertyKeys()
     {
-        platform::SmartNetXpButton button;
+        widgets::SkinButton button;
         const QList<QPair<const char *, QVariant>> settings = {
             {"caption", QStringLiteral("检查更新")}, {"forecolor", QColor(128, 64, 0)},
             {"backcolor", QColor(Qt::white)}, {"captionbackcolor", QColor(192, 192, 192)},
@@ -34,8 +34,8 @@ private slots:
             QVERIFY2(read.convert(value.metaType()), key);
             QCOMPARE(read, value);
         }
-        QCOMPARE(button.property("picturelayout").value<platform::SmartNetXpButton::PicturePlace>(),
-                 platform::SmartNetXpButton::PictureInCentre);
+        QCOMPARE(button.property("picturelayout").value<widgets::SkinButton::PicturePlace>(),
+                 widgets::SkinButton::PictureInCentre);
         QCOMPARE(button.text(), QStringLiteral("检查更新"));
     }
 
@@ -57,7 +57,7 @@ private slots:
         QFETCH(int, percent);
         QFETCH(QRect, caption);
         QFETCH(QRect, picture);
-        platform::SmartNetXpButton button;
+        widgets::SkinButton button;
         button.resize(57, 49);
         button.setProperty("captionarealayout", layout);
         button.setProperty("captionareapercent", percent);
@@ -71,7 +71,7 @@ private slots:
     {
         QWidget window;
         window.resize(200, 100);
-        auto *button = new platform::SmartNetXpButton(&window);
+        auto *button = new widgets::SkinButton(&window);
         button->setGeometry(10, 10, 57, 22);
         button->setProperty("caption", QStringLiteral("帮助"));
         button->setProperty("backcolor", QColor(Qt::white));
@@ -97,7 +97,7 @@ private slots:
     // A disabled button keeps its caption readable on its silver face.
     void disabledCaptionStaysLegible()
     {
-        platform::SmartNetXpButton button;
+        widgets::SkinButton button;
         button.resize(57, 22);
         button.setProperty("caption", QStringLiteral("网络电视"));
         button.setProperty("captionbackcolor", QColor(192, 192, 192));
@@ -115,7 +115,7 @@ private slots:
     // none when disabled or for the right button.
     void clicks()
     {
-        platform::SmartNetXpButton button;
+        widgets::SkinButton button;
         button.resize(57, 22);
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
@@ -139,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmartNetXpButton)
-#include "tst_smartnetxpbutton.moc"
+QTEST_MAIN(TestSkinButton)
+#include "tst_skinbutton.moc"

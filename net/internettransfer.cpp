@@ -1,13 +1,13 @@
-#include "platform/internettransfer.h"
+#include "net/internettransfer.h"
 
-#include "platform/httpget.h"
-#include "platform/modules.h"
+#include "net/httpget.h"
+#include "net/modules.h"
 
 #include <QTimer>
 
 #include <utility>
 
-namespace platform {
+namespace net {
 
 namespace {
 
@@ -60,11 +60,6 @@ void InternetTransfer::openUrl(const QString &url, Finished finished)
     m_get->get(url, m_deadlineMs, m_maxBodyBytes, std::move(finished));
 }
 
-bool InternetTransfer::stillExecuting() const
-{
-    return m_failing || (m_get && m_get->running());
-}
-
 void InternetTransfer::cancel()
 {
     m_failing = nullptr;
@@ -72,4 +67,4 @@ void InternetTransfer::cancel()
         m_get->cancel();
 }
 
-}  // namespace platform
+}  // namespace net

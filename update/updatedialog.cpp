@@ -1,13 +1,13 @@
-#include "update/form2.h"
-#include "ui_form2.h"
+#include "update/updatedialog.h"
+#include "ui_updatedialog.h"
 
 #include "buildsettings.h"
 #include "accessibility/accessibility.h"
-#include "frame/module01.h"
+#include "frame/skin.h"
 #include "frame/topmost.h"
-#include "platform/controlevents.h"
-#include "platform/internettransfer.h"
-#include "platform/messagebox.h"
+#include "widgets/controlevents.h"
+#include "net/internettransfer.h"
+#include "widgets/messagebox.h"
 #include "platform/programfolder.h"
 #include "settings/usersettings.h"
 #include "update/updatefiles.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-QPointer<Form2> &instance()
+QPointer<UpdateDialog> &instance()
 {
-    static QPointer<Form2> dialog;
+    static QPointer<UpdateDialog> dialog;
     return dialog;
 }
 
@@ -35,9 +35,9 @@ QString &testHost()
 const QString kTitle = QStringLiteral("检查更新");
 
 // What went wrong, in words the user can act on.
-QString describe(const platform::InternetTransfer::Result &result)
+QString describe(const net::InternetTransfer::Result &result)
 {
-    using Outcome = platform::InternetTransfer::Outcome;
+    using Outcome = net::InternetTransfer::Outcome;
     switch (result.outcome) {
     case Outcome::HostNotFound:
         return QStringLiteral("找不到更新服务器，请检查网络连接后再试。");
@@ -80,21 +80,21 @@ QString describe(update::FetchedFile fetched, int httpStatus)
 
 }  // namespace
 
-Form2 *Form2::showDialog(QWidget *mainWindow)
+UpdateDialog *UpdateDialog::showDialog(QWidget *mainWindow)
 {
     if (!instance())
-        instance() = new Form2(mainWindow);
+        instance() = new UpdateDialog(mainWindow);
     instance()->show();
     return instance();
 }
 
-Form2 *Form2::loaded()
+UpdateDialog *UpdateDialog::loaded()
 {
     return instance();
 }
 
-Form2::Form2(QWidget *mainWindow)
-    : SkinnedWindow(mainWindow), ui(std::make_unique<Ui::Form2>()), Inet1(new platform::InternetTransfer(this))
+UpdateDialog::UpdateDialog(QWidget *mainWindow)
+    : SkinnedWindow(mainWindow), ui(std::make_unique<Ui::UpdateDialog>()), m_transfer(new net::InternetTransfer(this))
 {
     // A dialog of the main window: the window manager keeps it above its
     // owner, and the owner takes no input while it is open, yet keeps its
@@ -106,11 +106,11 @@ Form2::Form2(QWidget *mainWindow)
     ui->setupUi(this);
     setFixedSize(283, 235);
     connectTitleHandlers();
-    connect(ui->Command1, &QPushButton::clicked, this, &Form2::checkForUpdate);
+    connect(ui->Command1, &QPushButton::clicked, this, &UpdateDialog::checkForUpdate);
     connect(ui->Command3, &QPushButton::clicked, this, &QWidget::close);
     // Return and Enter press the focused button, as on the main window.
     for (QPushButton *button : {ui->Command1, ui->Command2, ui->Command3})
-        platform::onReturnKey(button, [button] { button->click(); });
+        widgets::onReturnKey(button, [button] { button->click(); });
     accessibility::leaveOut(ui->Image2);
     accessibility::showFocusMark(ui->Text1);
     // Centred on the main window it was opened from.
@@ -119,37 +119,37 @@ Form2::Form2(QWidget *mainWindow)
     load();
 }
 
-Form2::~Form2()
+UpdateDialog::~UpdateDialog()
 {
-    Inet1->cancel();
+    m_transfer->cancel();
 }
 
-QString Form2::updateUrl()
+QString UpdateDialog::updateUrl()
 {
     const QString host = testHost().isEmpty() ? QStringLiteral(KESMIRA_UPDATE_HOST) : testHost();
     return QStringLiteral("http://") + host + QStringLiteral("/chks/Update01.txt");
 }
 
-void Form2::setUpdateHostForTesting(const QString &host)
+void UpdateDialog::setUpdateHostForTesting(const QString &host)
 {
     testHost() = host;
 }
 
-void Form2::load()
+void UpdateDialog::load()
 {
-    Module01::SkinWindow(this);
-    Module01::StayOnTop(this, true);
+    skin::applySkin(this);
+    skin::keepOnTop(this, true);
     new Topmost(this, settings::alwaysOnTop());
 }
 
-void Form2::closeEvent(QCloseEvent *event)
+void UpdateDialog::closeEvent(QCloseEvent *event)
 {
     // A check still waiting for the server ends with the dialog, unseen.
-    Inet1->cancel();
+    m_transfer->cancel();
     event->accept();
 }
 
-void Form2::keyPressEvent(QKeyEvent *event)
+void UpdateDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         ui->Command3->click();
@@ -158,16 +158,16 @@ void Form2::keyPressEvent(QKeyEvent *event)
     SkinnedWindow::keyPressEvent(event);
 }
 
-void Form2::endCheck(const QString &message)
+void UpdateDialog::endCheck(const QString &message)
 {
     if (message.isEmpty()) {
         ui->Command1->setEnabled(true);
         return;
     }
-    platform::openMessageBox(message, kTitle, this, [this] { ui->Command1->setEnabled(true); });
+    widgets::openMessageBox(message, kTitle, this, [this] { ui->Command1->setEnabled(true); });
 }
 
-void Form2::checkForUpdate()
+void UpdateDialog::checkForUpdate()
 {
     ui->Command1->setEnabled(false);
     // Without the reference copy no answer can be true.
@@ -183,15 +183,15 @@ void Form2::checkForUpdate()
         return;
     }
     m_updateFolder = folder.path;
-    Dw_Url = updateUrl();
-    Inet1->openUrl(Dw_Url, [this](const platform::InternetTransfer::Result &result) { fetched(result); });
+    m_updateAddress = updateUrl();
+    m_transfer->openUrl(m_updateAddress, [this](const net::InternetTransfer::Result &result) { fetched(result); });
 }
 
-void Form2::fetched(const platform::InternetTransfer::Result &result)
+void UpdateDialog::fetched(const net::InternetTransfer::Result &result)
 {
     // Nothing is written unless the answer is an update file: an error page
     // or a login page leaves Update01.txt as it was.
-    if (result.outcome != platform::InternetTransfer::Outcome::Ok) {
+    if (result.outcome != net::InternetTransfer::Outcome::Ok) {
         endCheck(describe(result));
         return;
     }
@@ -219,7 +219,7 @@ void Form2::fetched(const platform::InternetTransfer::Result &result)
     }
 
     if (update::fileSize(updateFile) != update::fileSize(update::referenceFilePath(platform::programFolder()))) {
-        platform::openMessageBox(QStringLiteral("检查到最新版本！"), kTitle, this, [this] {
+        widgets::openMessageBox(QStringLiteral("检查到最新版本！"), kTitle, this, [this] {
             ui->Command2->setEnabled(true);
             endCheck();
         });

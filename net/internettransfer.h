@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+namespace net {
 
 class HttpGet;
 
@@ -62,7 +62,6 @@ public:
     // is called once, when the transfer has ended, unless it is cancelled.
     void openUrl(const QString &url, Finished finished);
 
-    bool stillExecuting() const;
     // Ends the current request without a call of its `finished`, and closes
     // every connection still open.
     void cancel();
@@ -74,4 +73,4 @@ private:
     qint64 m_maxBodyBytes = kMaxBodyBytes;
 };
 
-}  // namespace platform
+}  // namespace net
