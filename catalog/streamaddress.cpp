@@ -108,6 +108,8 @@ int StreamAddress::effectivePort() const
         return 554;
     if (scheme == QLatin1String("http"))
         return 80;
+    if (scheme == QLatin1String("https"))
+        return 443;
     if (scheme == QLatin1String("mms") || scheme == QLatin1String("mmst"))
         return 1755;
     if (scheme == QLatin1String("pnm"))

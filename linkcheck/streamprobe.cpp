@@ -1,5 +1,8 @@
 #include "linkcheck/streamprobe.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpSocket>
 
 namespace linkcheck {
@@ -79,8 +82,8 @@ void StreamProbe::start()
     m_timer.start(m_timeoutMs);
     if (m_address.scheme == QLatin1String("rtsp"))
         attempt(Step::Options);
-    else if (m_address.scheme == QLatin1String("http"))
-        attempt(Step::Head);
+    else if (m_address.scheme == QLatin1String("http") || m_address.scheme == QLatin1String("https"))
+        askHttp(Step::Head);
     else
         attempt(Step::Connect);
 }
@@ -118,6 +121,108 @@ QByteArray StreamProbe::request() const
         break;
     }
     return {};
+}
+
+void StreamProbe::askHttp(Step step)
+{
+    m_step = step;
+    // Deleted, not aborted: this may run in the reply's own signal, and
+    // deleting it ends its connection all the same.
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    // The address without its user part: credentials are never sent.
+    QNetworkRequest request(QUrl::fromEncoded(requestUri(m_address)));
+    request.setRawHeader("User-Agent", "kesmira");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (step == Step::RangedGet)
+        request.setRawHeader("Range", "bytes=0-0");
+    m_reply = step == Step::Head ? m_network->head(request) : m_network->get(request);
+    // The answer's head is enough: a live stream's body never ends.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onHttpAnswer(false); });
+    connect(m_reply, &QNetworkReply::finished, this, [this] {
+        const QNetworkReply::NetworkError error = m_reply->error();
+        const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A redirect's own status with an error: the redirect was refused.
+        if (code <= 0 || (code >= 300 && code < 400 && error != QNetworkReply::NoError))
+            onHttpFailure();
+        else
+            onHttpAnswer(true);
+    });
+}
+
+void StreamProbe::onHttpAnswer(bool last)
+{
+    const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (code <= 0 || m_done)
+        return;
+    // A redirect is followed (or refused) before anything is said.
+    if (!last && code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
+        return;
+    m_connected = true;
+    if (code >= 200 && code < 400) {
+        m_confirmed = true;
+        finish(Outcome::Reachable);
+        return;
+    }
+    if (m_step == Step::Head) {
+        askHttp(Step::RangedGet);  // some servers refuse HEAD but serve a GET
+        return;
+    }
+    const QByteArray protocol = m_reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ? "HTTP/2" : "HTTP/1.1";
+    const QByteArray reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    finish(Outcome::Error, answerText(protocol + ' ' + QByteArray::number(code) + (reason.isEmpty() ? "" : ' ' + reason)));
+}
+
+void StreamProbe::onHttpFailure()
+{
+    switch (m_reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        finish(Outcome::Refused);
+        break;
+    case QNetworkReply::HostNotFoundError:
+        finish(Outcome::NameNotFound);
+        break;
+    case QNetworkReply::TimeoutError:
+        finish(Outcome::TimedOut);
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        m_connected = true;
+        if (m_step == Step::Head)
+            askHttp(Step::RangedGet);
+        else
+            finish(Outcome::Error, QStringLiteral("closed the connection without an answer"));
+        break;
+    case QNetworkReply::ProtocolFailure:
+        m_connected = true;
+        finish(Outcome::Error, QStringLiteral("answered no HTTP status line"));
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        m_connected = true;
+        finish(Outcome::Error, QStringLiteral("TLS: ") + m_reply->errorString());
+        break;
+    case QNetworkReply::InsecureRedirectError:
+        m_connected = true;
+        finish(Outcome::Error, QStringLiteral("redirected to an address less safe (https to http)"));
+        break;
+    case QNetworkReply::TooManyRedirectsError:
+        m_connected = true;
+        finish(Outcome::Error, QStringLiteral("redirected more than 5 times"));
+        break;
+    default:
+        // Qt tells no route apart from other failures only by its words.
+        if (m_reply->errorString().contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+            finish(Outcome::NoRoute);
+        else
+            finish(Outcome::Error, m_reply->errorString());
+        break;
+    }
 }
 
 void StreamProbe::onConnected()
@@ -207,6 +312,11 @@ void StreamProbe::finish(Outcome outcome, const QString &detail)
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
+    }
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->deleteLater();
+        m_reply = nullptr;
     }
     emit finished({outcome, detail, m_connected, m_confirmed});
 }

@@ -7,13 +7,17 @@
 #include <QObject>
 #include <QTimer>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class QTcpSocket;
 
 namespace linkcheck {
 
 // Probes one stream address, asking no more than whether it would play:
-// rtsp answers an OPTIONS request with RTSP/1.0 2xx; http answers a HEAD
-// (or, failing that, a GET of its first byte) with 2xx or 3xx; mms, mmst and
+// rtsp answers an OPTIONS request with RTSP/1.0 2xx; http and https answer a
+// HEAD (or, failing that, a GET of its first byte) with 2xx or 3xx, asked
+// through Qt's HTTP client (TLS verified as players do, at most five
+// redirects, none to a less safe scheme); mms, mmst and
 // pnm, and the other schemes carried over TCP, accept a connection on the
 // stream's port, which leaves them unconfirmed. Schemes carried over UDP are
 // not checked. Credentials in the address are never sent. Everything,
@@ -41,6 +45,10 @@ private:
     void onClosedWithoutAnswer();
     void onSocketError();
     void onStatusLine(const QByteArray &line);
+    void askHttp(Step step);
+    // `last`: the reply has ended, and no redirect is still to be followed.
+    void onHttpAnswer(bool last);
+    void onHttpFailure();
     void finish(Outcome outcome, const QString &detail = {});
     QByteArray request() const;
 
@@ -49,6 +57,8 @@ private:
     int m_timeoutMs;
     QTimer m_timer;
     QTcpSocket *m_socket = nullptr;
+    QNetworkAccessManager *m_network = nullptr;  // made with the first http request
+    QNetworkReply *m_reply = nullptr;
     Step m_step = Step::Connect;
     QByteArray m_received;
     bool m_connected = false;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QHostInfo>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +36,12 @@ private:
     LoopbackServer m_httpNotFound{LoopbackServer::Kind::HttpNotFound};
     LoopbackServer m_silent{LoopbackServer::Kind::Silent};
     LoopbackServer m_endless{LoopbackServer::Kind::Endless};
+    LoopbackServer m_https{LoopbackServer::Kind::HttpsOk};
+    LoopbackServer m_httpsNotFound{LoopbackServer::Kind::HttpsNotFound};
+    LoopbackServer m_httpsToHttp{LoopbackServer::Kind::HttpsToHttp};
+    LoopbackServer m_redirectLoop{LoopbackServer::Kind::HttpRedirectLoop};
     quint16 m_closedPort = 0;
+    QSslConfiguration m_systemTls = QSslConfiguration::defaultConfiguration();
 
     // Ports fill in the placeholders of the tables below.
     QString withPorts(QString text) const
@@ -47,6 +54,10 @@ private:
             .replace(QLatin1String("%HTTP404%"), QString::number(m_httpNotFound.serverPort()))
             .replace(QLatin1String("%SILENT%"), QString::number(m_silent.serverPort()))
             .replace(QLatin1String("%ENDLESS%"), QString::number(m_endless.serverPort()))
+            .replace(QLatin1String("%HTTPS%"), QString::number(m_https.serverPort()))
+            .replace(QLatin1String("%HTTPS404%"), QString::number(m_httpsNotFound.serverPort()))
+            .replace(QLatin1String("%HTTPSTOHTTP%"), QString::number(m_httpsToHttp.serverPort()))
+            .replace(QLatin1String("%LOOP%"), QString::number(m_redirectLoop.serverPort()))
             .replace(QLatin1String("%CLOSED%"), QString::number(m_closedPort));
     }
 
@@ -131,7 +142,11 @@ private slots:
         QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "reachable" << "only the port was tried";
         QTest::newRow("pnm port closed") << "pnm://127.0.0.1:%CLOSED%/a.rm" << "refused" << "";
         QTest::newRow("rtsp server silent") << "rtsp://127.0.0.1:%SILENT%/a.rm" << "timed out" << "";
-        QTest::newRow("http first line without end") << "http://127.0.0.1:%ENDLESS%/a.rm" << "error" << "answered no status line";
+        QTest::newRow("https HEAD 200") << "https://127.0.0.1:%HTTPS%/live/a.m3u8" << "reachable" << "";
+        QTest::newRow("https 404") << "https://127.0.0.1:%HTTPS404%/live/a.m3u8" << "error" << "HTTP/1.1 404 Not Found";
+        QTest::newRow("https redirected to http") << "https://127.0.0.1:%HTTPSTOHTTP%/a.m3u8" << "error" << "redirected to an address less safe";
+        QTest::newRow("http redirected without end") << "http://127.0.0.1:%LOOP%/a.rm" << "error" << "redirected more than 5 times";
+        QTest::newRow("http first line without end") << "http://127.0.0.1:%ENDLESS%/a.rm" << "error" << "closed the connection without an answer";
         QTest::newRow("udp: not asked") << "udp://@127.0.0.1:%RTSP%" << "not checked" << "scheme udp is not checked";
         QTest::newRow("name not found") << "rtsp://kesmira-check.invalid/a.rm" << "name not found" << "";
         QTest::newRow("playlist, REF reachable") << "/re_/good.asx" << "reachable" << "";
@@ -155,12 +170,42 @@ private slots:
         QFETCH(QString, detail);
         if (target.contains(QLatin1String(".invalid")) && QHostInfo::fromName(QStringLiteral("kesmira-check.invalid")).error() != QHostInfo::HostNotFound)
             QSKIP("the resolver gives no answer for unknown names here");
+        // The loopback servers' certificate trusted as an authority of the
+        // system's would be.
+        QSslConfiguration tls = m_systemTls;
+        tls.addCaCertificate(LoopbackServer::tlsAuthority());
+        QSslConfiguration::setDefaultConfiguration(tls);
+        auto untrust = qScopeGuard([this] { QSslConfiguration::setDefaultConfiguration(m_systemTls); });
         const auto results = checkCatalog({target}, 8, 1000);
         QCOMPARE(results.size(), size_t(1));
         QCOMPARE(results[0].result.word(), word);
         QVERIFY2(detail.isEmpty() ? results[0].result.detail.isEmpty() : results[0].result.detail.startsWith(withPorts(detail)),
                  qPrintable(results[0].result.detail));
         QCOMPARE(results[0].target.entries, QStringList{QStringLiteral("movi101")});
+    }
+
+    // A server whose certificate no authority of the system's vouches for
+    // is not taken for the stream, as players do not take it.
+    void untrustedCertificate()
+    {
+        const auto results = checkCatalog({QStringLiteral("https://127.0.0.1:%HTTPS%/live/a.m3u8")}, 8, 1000);
+        QCOMPARE(results.size(), size_t(1));
+        QCOMPARE(results[0].result.word(), QStringLiteral("error"));
+        QVERIFY2(results[0].result.detail.startsWith(QLatin1String("TLS: ")), qPrintable(results[0].result.detail));
+    }
+
+    // What an http address carries besides its place is not sent: no
+    // credentials, and the path as a player asks for it.
+    void httpSendsNoCredentials()
+    {
+        m_http.requests.clear();
+        const auto results = checkCatalog({QStringLiteral("http://member:secret@127.0.0.1:%HTTP%/vip/a.rm")}, 8, 2000);
+        QCOMPARE(results.size(), size_t(1));
+        QCOMPARE(results[0].result.word(), QStringLiteral("reachable"));
+        QCOMPARE(m_http.requests.size(), 1);
+        QVERIFY2(m_http.requests.first().startsWith(QLatin1String("HEAD /vip/a.rm HTTP/1.1\r\n")), qPrintable(m_http.requests.first()));
+        QVERIFY2(!m_http.requests.first().contains(QLatin1String("Authorization"), Qt::CaseInsensitive), qPrintable(m_http.requests.first()));
+        QVERIFY(!m_http.requests.first().contains(QLatin1String("secret")));
     }
 
     // A REF with a bare '&' is probed as players would open it.

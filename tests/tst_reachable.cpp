@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("mms default port") << "mms://Live1.TV.example/channelv" << "live1.tv.example:1755";
         QTest::newRow("mmst default port") << "mmst://192.0.2.125/arirang" << "192.0.2.125:1755";
         QTest::newRow("pnm default port") << "pnm://192.0.2.9/a.rm" << "192.0.2.9:7070";
+        QTest::newRow("http default port") << "http://192.0.2.9/live/a.m3u8" << "192.0.2.9:80";
+        QTest::newRow("https default port") << "https://192.0.2.9/live/a.m3u8" << "192.0.2.9:443";
         QTest::newRow("given port, credentials") << "rtsp://u:p@198.51.100.52:7070/a" << "198.51.100.52:7070";
         QTest::newRow("IPv6 literal") << "http://[::1]:8000/a.rm" << "[::1]:8000";
         QTest::newRow("'/' inside a password") << "rtsp://vip:se/cret@198.51.100.8/x" << "198.51.100.8:554";

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFile>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,8 +20,17 @@ namespace support {
 class LoopbackServer : public QTcpServer {
 public:
     // Silent accepts and never answers; Endless answers a first line that
-    // never ends.
-    enum class Kind { RtspOk, RtspNotFound, RtspBareCr, HttpOk, HttpWithoutHead, HttpNotFound, Silent, Endless };
+    // never ends. The Https kinds answer over TLS with the certificate in
+    // tests/data/tls/, which a client must be told to trust (tlsAuthority());
+    // HttpsToHttp redirects to an http address, HttpRedirectLoop to itself.
+    enum class Kind { RtspOk, RtspNotFound, RtspBareCr, HttpOk, HttpWithoutHead, HttpNotFound, Silent, Endless,
+                      HttpsOk, HttpsNotFound, HttpsToHttp, HttpRedirectLoop };
+
+    // The certificate the Https kinds answer with, for 127.0.0.1.
+    static QSslCertificate tlsAuthority()
+    {
+        return QSslCertificate::fromPath(QStringLiteral(KESMIRA_SOURCE_DIR "/tests/data/tls/loopback.crt")).value(0);
+    }
 
     // Connections open at once across every server that shares a tally.
     struct Tally {
@@ -37,6 +50,26 @@ public:
 
     QStringList requests;   // each request's head, as received
     int open() const { return m_tally->open; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (m_kind != Kind::HttpsOk && m_kind != Kind::HttpsNotFound && m_kind != Kind::HttpsToHttp) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        QFile key(QStringLiteral(KESMIRA_SOURCE_DIR "/tests/data/tls/loopback.key"));
+        key.open(QIODevice::ReadOnly);
+        socket->setLocalCertificate(tlsAuthority());
+        socket->setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        addPendingConnection(socket);
+        socket->startServerEncryption();
+    }
 
 private:
     void serve(QTcpSocket *socket)
@@ -76,12 +109,18 @@ private:
         case Kind::RtspBareCr:
             return "RTSP/1.0 200 OK\rCSeq: 1\r\r";
         case Kind::HttpOk:
+        case Kind::HttpsOk:
             return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n";
+        case Kind::HttpRedirectLoop:
+            return "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n";
+        case Kind::HttpsToHttp:
+            return "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/a.rm\r\nContent-Length: 0\r\n\r\n";
         case Kind::HttpWithoutHead:
             if (request.startsWith("GET ") && request.contains("\r\nRange: bytes=0-0\r\n"))
                 return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-0/4\r\nContent-Length: 1\r\n\r\nx";
             return "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n";
         case Kind::HttpNotFound:
+        case Kind::HttpsNotFound:
             return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
         case Kind::Endless:
             return QByteArray(64 * 1024, 'x');
