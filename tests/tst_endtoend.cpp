@@ -110,6 +110,39 @@ private:
         }
     }
 
+    // The keys that walk a category's menu, dropped down from the keyboard,
+    // to the named catalog entry: Down to each entry on the way, counting
+    // the displayed ones only (a submenu opens with its first one current),
+    // Right into each submenu. Empty when no category menu holds the entry.
+    static QStringList keysTo(const char *entryName)
+    {
+        const QString wanted = QString::fromLatin1(entryName);
+        QStringList walk;
+        for (const catalog::Carrier &carrier : catalog::Catalog::builtIn().carriers()) {
+            for (const catalog::Entry &category : carrier.menus) {
+                if (walkTo(category, wanted, 1, walk))
+                    return walk;
+            }
+        }
+        qWarning("No category menu holds %s.", entryName);
+        return {};
+    }
+    static bool walkTo(const catalog::Entry &menu, const QString &wanted, int firstDowns, QStringList &walk)
+    {
+        int shown = 0;
+        for (const catalog::Entry &entry : menu.children) {
+            if (entry.hidden)
+                continue;
+            QStringList here = walk + QStringList(shown + firstDowns, QStringLiteral("Down"));
+            if (entry.name == wanted || (!entry.children.empty() && walkTo(entry, wanted, 0, here << QStringLiteral("Right")))) {
+                walk = here;
+                return true;
+            }
+            ++shown;
+        }
+        return false;
+    }
+
     // Category buttons, left to right: name, left edge, width.
     struct Button {
         const char *caption;
@@ -408,16 +441,17 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("entry");
-        const auto row = [](const char *tag, const char *caption, QStringList keys, const char *entry) {
-            QTest::newRow(tag) << QString::fromUtf8(caption) << keys << QString::fromLatin1(entry);
+        const auto row = [](const char *tag, const char *caption, const char *entry) {
+            QTest::newRow(tag) << QString::fromUtf8(caption) << keysTo(entry) + QStringList{QStringLiteral("Return")}
+                               << QString::fromLatin1(entry);
         };
-        row("rtsp", "欧美大片", {"Down", "Right", "Return"}, "movi213a");
-        row("mms", "华语影视", {"Down", "Down", "Down", "Down", "Return"}, "movi104");
-        row("mmst", "网络电视", QStringList{"Down", "Right"} + QStringList(13, QStringLiteral("Down")) + QStringList{"Return"}, "nettvtv14");
-        row("playlist", "免费观看", {"Down", "Down", "Return"}, "oumei001");
-        row("http", "帮助", {"Down", "Right", "Return"}, "Realplayer8");
-        row("mailto", "帮助", {"Down", "Down", "Down", "Down", "Right", "Down", "Return"}, "wentibaogao02");
-        row("credentials", "日韩电影", {"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Return"}, "movi305a");
+        row("rtsp", "欧美大片", "movi213a");
+        row("mms", "华语影视", "movi104");
+        row("mmst", "网络电视", "nettvtv14");
+        row("playlist", "免费观看", "oumei001");
+        row("http", "帮助", "Realplayer8");
+        row("mailto", "帮助", "wentibaogao02");
+        row("credentials", "日韩电影", "movi305a");
     }
 
     // Only the left button chooses an entry: a right click on one shows the
@@ -464,7 +498,7 @@ private slots:
     void aboutBox()
     {
         QVERIFY(dropDown("帮助"));
-        keys(QStringList(6, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
+        keys(keysTo("about") + QStringList{QStringLiteral("Return")});
         const quint64 box = x11::findWindowByTitle(QStringLiteral("KesmiraV" KESMIRA_VERSION), m_program.processId());
         QVERIFY(box);
         keys({QStringLiteral("Return")});
@@ -555,7 +589,7 @@ private slots:
             clickAt(QPoint(356 + 28, 264 + 20));  // "检查更新"
         } else {
             QVERIFY(dropDown("帮助"));
-            keys(QStringList(6, QStringLiteral("Down")) + QStringList{QStringLiteral("Return")});
+            keys(keysTo("about") + QStringList{QStringLiteral("Return")});
         }
         const quint64 dialog = x11::findWindowByTitle(title, m_program.processId());
         QVERIFY(dialog);
@@ -861,10 +895,10 @@ private slots:
     {
         const QStringList addFavourite{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                                        QStringLiteral("Down"), QStringLiteral("Return")};
-        QVERIFY(entryMenu("欧美大片", {QStringLiteral("Down"), QStringLiteral("Right")}));  // 地址一 of 《决战2025》
+        QVERIFY(entryMenu("欧美大片", keysTo("movi213a")));  // 地址一 of 《决战2025》
         keys(addFavourite);
         closeAllMenus();
-        QVERIFY(entryMenu("华语影视", QStringList(4, QStringLiteral("Down"))));  // 《刑杀之法》
+        QVERIFY(entryMenu("华语影视", keysTo("movi104")));  // 《刑杀之法》
         keys(addFavourite);
         closeAllMenus();
         QCOMPARE(listedNames("--favourites", {QStringLiteral("movi213a"), QStringLiteral("movi104")}),
@@ -894,10 +928,8 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("walk");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("stream") << QStringLiteral("欧美大片") << QStringList{QStringLiteral("Down"), QStringLiteral("Right")}
-                                << QStringLiteral("movi213a");
-        QTest::newRow("playlist") << QStringLiteral("免费观看") << QStringList{QStringLiteral("Down"), QStringLiteral("Down")}
-                                  << QStringLiteral("oumei001");
+        QTest::newRow("stream") << QStringLiteral("欧美大片") << keysTo("movi213a") << QStringLiteral("movi213a");
+        QTest::newRow("playlist") << QStringLiteral("免费观看") << keysTo("oumei001") << QStringLiteral("oumei001");
     }
 
     void copyAddress()
@@ -938,7 +970,7 @@ private slots:
     void openWithAnotherPlayer()
     {
         const QStringList openWith{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right")};
-        const QStringList walk{QStringLiteral("Down"), QStringLiteral("Right")};
+        const QStringList walk = keysTo("movi213a");
         QVERIFY(entryMenu("欧美大片", walk));
         keys(openWith);
         QThread::msleep(500);  // the players are listed by the opener's thread
@@ -955,8 +987,7 @@ private slots:
         QCOMPARE(m_handler.secondPlayerTargets(2).size(), 2);
         waitUntilOnlyMainWindow();
         QVERIFY(dropDown("日韩电影"));
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        keys(keysTo("movi305a") + QStringList{QStringLiteral("Return")});
         QCOMPARE(m_handler.secondPlayerTargets(3).value(2), expectedTarget("movi305a"));
         QVERIFY(m_handler.targets().isEmpty());
         waitUntilOnlyMainWindow();
@@ -968,7 +999,7 @@ private slots:
         keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         closeAllMenus();
         QVERIFY(dropDown("欧美大片"));
-        keys({QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return")});
+        keys(walk + QStringList{QStringLiteral("Return")});
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi213a")});
         QCOMPARE(m_handler.secondPlayerTargets(3, 0).size(), 3);
     }
@@ -977,18 +1008,17 @@ private slots:
     // episode the pop-up offers the next one.
     void recentOpensAndTheNextEpisode()
     {
-        const auto choose = [this](const char *caption, const QStringList &walk, const char *entry) {
+        const auto choose = [this](const char *caption, const char *entry) {
             m_handler.clear();
             QVERIFY(dropDown(caption));
-            keys(walk + QStringList{QStringLiteral("Return")});
+            keys(keysTo(entry) + QStringList{QStringLiteral("Return")});
             QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget(entry)});
             waitUntilOnlyMainWindow();
         };
-        choose("欧美大片", {QStringLiteral("Down"), QStringLiteral("Right")}, "movi213a");
-        choose("华语影视", QStringList(4, QStringLiteral("Down")), "movi104");
-        choose("欧美大片", {QStringLiteral("Down"), QStringLiteral("Right")}, "movi213a");
-        choose("连续剧", QStringList(4, QStringLiteral("Down")) + QStringList{QStringLiteral("Right")}
-                           + QStringList(19, QStringLiteral("Down")), "lianxuf30420");
+        choose("欧美大片", "movi213a");
+        choose("华语影视", "movi104");
+        choose("欧美大片", "movi213a");
+        choose("连续剧", "lianxuf30420");
         const QStringList recent = listedNames("--recent", {QStringLiteral("lianxuf30420"), QStringLiteral("movi213a"),
                                                             QStringLiteral("movi104")});
         QCOMPARE(recent.mid(0, 3), (QStringList{QStringLiteral("lianxuf30420"), QStringLiteral("movi213a"),
