@@ -78,6 +78,19 @@ private:
         return 0;
     }
 
+    // Whether `window` has the keyboard (the X server's input focus), waited
+    // for: keys typed then reach it.
+    static bool waitForKeyboard(quint64 window, int timeoutMs = 5000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        do {
+            if (x11::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong() == window)
+                return true;
+            QThread::msleep(30);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
     bool waitForWindowCount(int count, int timeoutMs = 5000) const
     {
         QDeadlineTimer deadline(timeoutMs);
@@ -302,8 +315,9 @@ private:
         QVERIFY(waitForOtherWindow());
         keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
               QStringLiteral("Return")});
-        QVERIFY(x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId()));
-        QThread::msleep(300);
+        const quint64 dialog = x11::findWindowByTitle(QStringLiteral("导入播放列表"), m_program.processId());
+        QVERIFY(dialog);
+        QVERIFY(waitForKeyboard(dialog));
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
         keys({QStringLiteral("Return")});
         closeReportBox();
@@ -541,7 +555,7 @@ private slots:
         clickAt(QPoint(356 + 28, 264 + 20));
         const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
         QVERIFY(dialog);
-        QThread::msleep(300);
+        QVERIFY(waitForKeyboard(dialog));
 
         // The main window takes no clicks while the dialog is loaded.
         clickAt(QPoint(130 + 28, 46));
@@ -593,7 +607,7 @@ private slots:
         }
         const quint64 dialog = x11::findWindowByTitle(title, m_program.processId());
         QVERIFY(dialog);
-        QThread::msleep(300);
+        QVERIFY(waitForKeyboard(dialog));
 
         clickAt(QPoint(250, 61));  // the frame's grey beside the category bar
         const auto activeWindow = [] {
@@ -692,7 +706,7 @@ private slots:
         clickAt(QPoint(356 + 28, 264 + 20));  // "检查更新"
         const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
         QVERIFY(dialog);
-        QThread::msleep(300);
+        QVERIFY(waitForKeyboard(dialog));
         const QPoint before = geometryOf(dialog).topLeft();
         const QPoint start = before + QPoint(100, 12);
         const QPoint delta(37, 23);
@@ -782,7 +796,7 @@ private slots:
         clickAt(QPoint(356 + 28, 264 + 20));
         const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
         QVERIFY(dialog);
-        QThread::msleep(300);
+        QVERIFY(waitForKeyboard(dialog));
         // The first stop is the text box; the disabled "开始升级" is skipped.
         keys(QStringList(tabs, QStringLiteral("Tab")) + QStringList{key});
         if (!boxTitle.isEmpty()) {
