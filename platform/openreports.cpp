@@ -42,6 +42,12 @@ void forgetApplication()
     reportTarget().events = nullptr;
 }
 
+// Where no view hears of it (the catalog tool, or after the application).
+void printReport(const QString &what)
+{
+    std::fprintf(stderr, "kesmira: no program can open %s\n", qPrintable(what));
+}
+
 // On the window's thread.
 void tell(const QString &what)
 {
@@ -49,7 +55,7 @@ void tell(const QString &what)
     if (events && events->reportsHeard())
         emit events->nothingCanOpen(what);
     else
-        std::fprintf(stderr, "kesmira: no program can open %s\n", qPrintable(what));
+        printReport(what);
 }
 
 }  // namespace
@@ -122,7 +128,7 @@ void reportNothingCanOpen(const QString &what)
     ReportTarget &target = reportTarget();
     std::lock_guard lock(target.mutex);
     if (!target.application) {
-        std::fprintf(stderr, "kesmira: no program can open %s\n", qPrintable(what));
+        printReport(what);
         return;
     }
     QMetaObject::invokeMethod(target.application, [what] { tell(what); }, Qt::QueuedConnection);
