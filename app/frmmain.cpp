@@ -3,8 +3,9 @@
 
 #include "buildsettings.h"
 #include "accessibility/accessibility.h"
+#include "app/problemwords.h"
+#include "catalog/directory.h"
 #include "catalog/catalogmenu.h"
-#include "catalog/entryaction.h"
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
 #include "catalog/reachable.h"
@@ -59,7 +60,13 @@ QIcon programIcon()
 
 }  // namespace
 
-FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<Ui::frmMain>())
+FrmMain::FrmMain(catalog::Directory &directory, userlists::UserLists &lists, favourites::Habits &habits, QWidget *parent)
+    : SkinnedWindow(parent),
+      m_directory(directory),
+      m_lists(lists),
+      m_habits(habits),
+      ui(std::make_unique<Ui::frmMain>()),
+      m_keptMarks(new linkcheck::KeptMarks(directory, this))
 {
     ui->setupUi(this);
     widgets::applyPointSizes(this);
@@ -72,11 +79,11 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     widgets::onMouseMove(ui->Label8, [this] { pointAtLink(ui->Label8); });
     // The links open a program entry of their own, so that opening one is
     // remembered as choosing a catalog entry is.
-    catalog::addProgramEntry({.name = QStringLiteral("quickplay"),
+    m_directory.addProgramEntry({.name = QStringLiteral("quickplay"),
                               .caption = ui->Label2->text().trimmed() + QStringLiteral(" ") + ui->Label6->text(),
                               .action = catalog::ActionKind::Stream,
                               .target = quickPlayTarget()});
-    const auto openQuickPlay = [] { catalog::runEntryAction(*catalog::findEntry(QStringLiteral("quickplay"))); };
+    const auto openQuickPlay = [this] { m_directory.open(*m_directory.find(QStringLiteral("quickplay"))); };
     for (QLabel *link : {ui->Label6, ui->Label8}) {
         widgets::onClick(link, openQuickPlay);
         QWidget *keys = accessibility::keyboardLink(link, openQuickPlay);
@@ -89,16 +96,7 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
     setTabOrder(ui->Picture1, m_linkKeys.value(ui->Label6));
     setTabOrder(m_linkKeys.value(ui->Label6), m_linkKeys.value(ui->Label8));
     connectCategoryBar();
-    catalog::setHelpCommandRunner([](const QString &entryName) {
-        const help::Command *command = help::commandOf(entryName);
-        if (!command)
-            return;
-        if (!command->target.isEmpty())
-            catalog::openTarget(command->target);
-        else
-            widgets::messageBox(command->boxText, command->boxTitle);
-    });
-    connectHabits();
+    connectDirectory();
     connectUserLists();
     connect(ui->SmartNetXpButton6, &QAbstractButton::clicked, this, [this] { UpdateDialog::showDialog(this); });
     describeForAssistiveTechnology();
@@ -107,6 +105,7 @@ FrmMain::FrmMain(QWidget *parent) : SkinnedWindow(parent), ui(std::make_unique<U
         move(screen->geometry().center() - rect().center());
 
     load();
+    widgets::afterFirstPaint(this, [this] { m_keptMarks->read(); });
     // Last: the pictures are decoded on another thread meanwhile when the
     // start-up prefetches them, and the icon is the last one needed.
     setWindowIcon(programIcon());
@@ -140,15 +139,15 @@ instance::Reply FrmMain::carryOut(const instance::Request &request)
             QTimer::singleShot(kActivationWaitMs, this, &FrmMain::showFindAsked);
         break;
     case instance::Request::Kind::Open: {
-        const instance::ChoosableEntry entry = instance::findChoosableEntry(request.argument);
+        const instance::ChoosableEntry entry = instance::findChoosableEntry(m_lists, request.argument);
         if (!entry.error.isEmpty())
             return {2, entry.error};
         QMetaObject::invokeMethod(
             this,
-            [name = entry.name] {
+            [this, name = entry.name] {
                 // Lists may have changed meanwhile.
-                if (const catalog::Entry *found = catalog::findEntry(name))
-                    catalog::runEntryAction(*found);
+                if (const catalog::Entry *found = m_directory.find(name))
+                    m_directory.open(*found);
             },
             Qt::QueuedConnection);
         break;
@@ -182,10 +181,9 @@ void FrmMain::connectCategoryBar()
         auto *button = findChild<widgets::SkinButton *>(QLatin1String(category.button));
         connect(button, &QAbstractButton::clicked, this, [this, button, category] {
             // The carrier comes into being, with all its menus, on first use.
-            catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(QLatin1String(category.carrier));
+            catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(m_directory, QLatin1String(category.carrier));
             if (!carrier)
                 return;
-            linkcheck::updateLinkMarks();
             // The first pixel below the button's lower-left corner.
             const QPoint below(button->x(), button->y() + button->height());
             carrier->popUp(QLatin1String(category.menu), this, below, button->text());
@@ -195,20 +193,28 @@ void FrmMain::connectCategoryBar()
     }
 }
 
-void FrmMain::connectHabits()
+void FrmMain::connectDirectory()
 {
-    // The file is read with the first open or the first look at the lists,
-    // never before the window is up.
-    catalog::setEntryOpenedHandler([](const QString &name) { favourites::Habits::instance().recordOpened(name); });
-    catalog::CatalogMenu::setEntryMenuHandler(favourites::execEntryMenu);
-    favourites::Habits::setProblemReporter([this](const QString &text) {
-        widgets::openMessageBox(text, QString(), this, {});
+    connect(&m_directory, &catalog::Directory::helpRequested, this, [](const QString &entryName) {
+        const help::Command *command = help::commandOf(entryName);
+        if (!command)
+            return;
+        if (!command->target.isEmpty())
+            catalog::openTarget(command->target);
+        else
+            widgets::messageBox(command->boxText, command->boxTitle);
     });
-    // Before anything reads the favourites, which may name list entries.
-    userlists::UserLists::installEntryFinder();
-    userlists::UserLists::setProblemReporter([this](const QString &text) {
-        widgets::openMessageBox(text, QString(), this, {});
-    });
+    connect(&m_directory, &catalog::Directory::entryMenuRequested, this,
+            [this](const catalog::Entry &entry, QPoint globalPosition, QWidget *over) {
+                if (favourites::execEntryMenu(m_directory, m_habits, entry, globalPosition, over))
+                    catalog::closeMenuChain(over);
+            });
+    connect(&m_directory, &catalog::Directory::problem, this, &FrmMain::tell);
+}
+
+void FrmMain::tell(const catalog::Problem &problem)
+{
+    widgets::openMessageBox(problemText(problem), QString(), this, {});
 }
 
 void FrmMain::connectUserLists()
@@ -217,12 +223,12 @@ void FrmMain::connectUserLists()
     setAcceptDrops(true);
     // Lists from addresses are refreshed once a day, well after the window
     // is up and never at start.
-    QTimer::singleShot(kListRefreshDelayMs, this, [] { userlists::UserLists::instance().refreshIfDue(); });
+    QTimer::singleShot(kListRefreshDelayMs, this, [this] { m_lists.refreshIfDue(); });
 }
 
 void FrmMain::refreshAllLists()
 {
-    userlists::UserLists::instance().refresh({}, [this](const std::vector<userlists::Report> &reports) {
+    m_lists.refresh({}, [this](const std::vector<userlists::Report> &reports) {
         QStringList told;
         for (const userlists::Report &report : reports)
             told << userlists::reportText(report, true);
@@ -267,7 +273,7 @@ void FrmMain::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     for (const QString &list : lists)
-        userlists::importAndTell(list, this);
+        userlists::importAndTell(m_lists, list, this);
 }
 
 void FrmMain::describeForAssistiveTechnology()
@@ -367,8 +373,8 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
             recordRecent->setChecked(settings::recordRecentOpens());
         });
         m_windowMenu->addSeparator();
-        m_windowMenu->addMenu(new userlists::ListsMenu(m_windowMenu));
-        m_windowMenu->addAction(QStringLiteral("导入播放列表…"), this, [this] { userlists::ImportDialog::open(this); })
+        m_windowMenu->addMenu(new userlists::ListsMenu(m_lists, m_windowMenu));
+        m_windowMenu->addAction(QStringLiteral("导入播放列表…"), this, [this] { userlists::ImportDialog::open(m_lists, this); })
             ->setObjectName(QStringLiteral("importList"));
         m_windowMenu->addAction(QStringLiteral("更新我的列表"), this, &FrmMain::refreshAllLists)
             ->setObjectName(QStringLiteral("refreshLists"));
@@ -379,10 +385,9 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
         lastCheck->setObjectName(QStringLiteral("lastLinkCheck"));
         lastCheck->setEnabled(false);
         connect(m_windowMenu, &QMenu::aboutToShow, this, [this, checkLinks, lastCheck] {
-            linkcheck::updateLinkMarks();
             const bool running = m_linkCheck && m_linkCheck->running();
             checkLinks->setText(running ? QStringLiteral("停止检查链接") : QStringLiteral("检查链接"));
-            const QDateTime checked = linkcheck::lastCheck();
+            const QDateTime checked = m_directory.lastCheck();
             lastCheck->setVisible(checked.isValid());
             if (checked.isValid())
                 lastCheck->setText(linkcheck::lastCheckText(checked, QDateTime::currentDateTimeUtc()));
@@ -400,7 +405,7 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
 void FrmMain::checkOrStopLinks()
 {
     if (!m_linkCheck) {
-        m_linkCheck = new linkcheck::WindowCheck(this);
+        m_linkCheck = new linkcheck::WindowCheck(m_directory, m_lists, this);
         m_linkCheckNote = new linkcheck::CheckProgress(m_linkCheck, this);
     }
     if (m_linkCheck->running()) {
@@ -416,9 +421,8 @@ void FrmMain::openSearch(const QString &typed)
 {
     if (UpdateDialog::loaded())
         return;
-    linkcheck::updateLinkMarks();
     if (!m_search)
-        m_search = new search::SearchPopup(this);
+        m_search = new search::SearchPopup(m_lists, m_habits, this);
     // Below the category bar, aligned with the first button's left edge.
     const QWidget *first = ui->SmartNetXpButton1;
     m_search->open(mapToGlobal(QPoint(first->x(), first->y() + first->height())), typed);

@@ -11,11 +11,22 @@
 namespace Ui {
 class frmMain;
 }
+namespace catalog {
+class Directory;
+struct Problem;
+}
+namespace favourites {
+class Habits;
+}
+namespace userlists {
+class UserLists;
+}
 namespace search {
 class SearchPopup;
 }
 namespace linkcheck {
 class CheckProgress;
+class KeptMarks;
 class WindowCheck;
 }
 class QLabel;
@@ -26,11 +37,14 @@ class Topmost;
 // window of the program. Its controls keep their object names in frmmain.ui
 // (frmMain, SmartNetXpButton1…11, Label6, Picture1, Gif89a1…): the category
 // table, the accessibility walk and the tests find the controls by them.
+// What it shows and opens comes from the directory and the user's lists and
+// habits, which outlive it.
 class FrmMain : public SkinnedWindow {
     Q_OBJECT
 
 public:
-    explicit FrmMain(QWidget *parent = nullptr);
+    FrmMain(catalog::Directory &directory, userlists::UserLists &lists, favourites::Habits &habits,
+            QWidget *parent = nullptr);
     ~FrmMain() override;
 
     // The stream both quick-play links open.
@@ -59,8 +73,10 @@ protected:
 private:
     void load();
     void connectCategoryBar();
-    // Favourites and recent opens: what records them and the entries' menu.
-    void connectHabits();
+    // What the directory asks of the window: help commands, the entries'
+    // menu, problems to tell.
+    void connectDirectory();
+    void tell(const catalog::Problem &problem);
     // The user's own lists: drops, and their refresh once a day.
     void connectUserLists();
     void refreshAllLists();
@@ -82,6 +98,9 @@ private:
     // How long a find asked for waits for the window to become active.
     static constexpr int kActivationWaitMs = 1000;
 
+    catalog::Directory &m_directory;
+    userlists::UserLists &m_lists;
+    favourites::Habits &m_habits;
     std::unique_ptr<Ui::frmMain> ui;
     // Built on first use: start-up pays nothing for the search.
     search::SearchPopup *m_search = nullptr;
@@ -91,6 +110,8 @@ private:
     QHash<QLabel *, QWidget *> m_linkKeys;
     // The menu beside the design's: staying on top, minimise, quit.
     QMenu *m_windowMenu = nullptr;
+    // The last check's marks, read once the window is up.
+    linkcheck::KeptMarks *m_keptMarks;
     // Made when the user first asks for a link check.
     linkcheck::WindowCheck *m_linkCheck = nullptr;
     linkcheck::CheckProgress *m_linkCheckNote = nullptr;

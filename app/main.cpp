@@ -1,9 +1,12 @@
 #include "app/frmmain.h"
 #include "buildsettings.h"
+#include "catalog/directory.h"
+#include "favourites/habits.h"
 #include "instance/commandline.h"
 #include "instance/entrylookup.h"
 #include "instance/singleinstance.h"
 #include "platform/console.h"
+#include "userlists/userlists.h"
 #include "widgets/controlevents.h"
 #include "widgets/fonts.h"
 #include "widgets/messagebox.h"
@@ -58,16 +61,22 @@ int main(int argc, char *argv[])
     widgets::installFontSubstitutes();
     widgets::installQtTranslations();
 
+    // Everything a user can open, their lists and their habits: the window
+    // shows them, and they outlive it.
+    catalog::Directory directory;
+    userlists::UserLists lists(directory);
+    favourites::Habits habits(directory);
+
     // An entry asked for on the command line is known before a window shows.
     if (invocation.request.kind == instance::Request::Kind::Open) {
-        const instance::ChoosableEntry entry = instance::findChoosableEntry(invocation.request.argument);
+        const instance::ChoosableEntry entry = instance::findChoosableEntry(lists, invocation.request.argument);
         if (!entry.error.isEmpty()) {
             console.err(QStringLiteral("kesmira: %1\n").arg(entry.error));
             return 2;
         }
     }
 
-    FrmMain frmMain;
+    FrmMain frmMain(directory, lists, habits);
     frmMain.show();
     // Once the window is final: the bus, later starts, and what this start
     // was asked for.

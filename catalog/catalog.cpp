@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include <deque>
 
 namespace catalog {
 namespace {
@@ -151,18 +150,6 @@ bool isEpisode(const Entry &entry)
     return episode.match(entry.caption).hasMatch();
 }
 
-EntryFinder &entryFinder()
-{
-    static EntryFinder finder;
-    return finder;
-}
-
-std::deque<Entry> &programEntries()
-{
-    static std::deque<Entry> entries;  // a deque: pointers stay valid as it grows
-    return entries;
-}
-
 }  // namespace
 
 const Entry *Catalog::nextEpisode(const Entry &entry) const
@@ -179,34 +166,6 @@ const Entry *Catalog::nextEpisode(const Entry &entry) const
         return nullptr;
     }
     return nullptr;
-}
-
-void addProgramEntry(Entry entry)
-{
-    // A window made again (the tests make several) adds its entries again.
-    for (Entry &existing : programEntries()) {
-        if (existing.name == entry.name) {
-            existing = std::move(entry);
-            return;
-        }
-    }
-    programEntries().push_back(std::move(entry));
-}
-
-const Entry *findEntry(const QString &name)
-{
-    if (const Entry *entry = Catalog::builtIn().find(name))
-        return entry;
-    for (const Entry &entry : programEntries()) {
-        if (entry.name == name)
-            return &entry;
-    }
-    return entryFinder() ? entryFinder()(name) : nullptr;
-}
-
-void setEntryFinder(EntryFinder finder)
-{
-    entryFinder() = std::move(finder);
 }
 
 }  // namespace catalog

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace catalog {
@@ -58,19 +57,5 @@ public:
 private:
     std::vector<Carrier> m_carriers;
 };
-
-// Entries the program offers outside the menus (the quick-play links), kept
-// and found by name as the catalog's own are; one of a name already added
-// takes its place.
-void addProgramEntry(Entry entry);
-// Entries kept outside the catalog (the user's own lists), found by name.
-// One finder; the program sets it. It answers nullptr for names it does
-// not keep.
-using EntryFinder = std::function<const Entry *(const QString &name)>;
-void setEntryFinder(EntryFinder finder);
-
-// A catalog entry, else a program entry, else one the finder knows, by
-// name; nullptr for none.
-const Entry *findEntry(const QString &name);
 
 }  // namespace catalog

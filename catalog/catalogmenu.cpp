@@ -1,8 +1,6 @@
 #include "catalog/catalogmenu.h"
 
-#include "catalog/catalog.h"
-#include "catalog/entryaction.h"
-#include "catalog/linkmarks.h"
+#include "catalog/directory.h"
 
 #include <QActionEvent>
 #include <QKeyEvent>
@@ -15,25 +13,18 @@ namespace {
 // The mark an action shows now, kept on the action itself.
 constexpr char kShownMark[] = "kesmiraLinkMark";
 
-EntryMenuHandler &entryMenuHandler()
-{
-    static EntryMenuHandler handler;
-    return handler;
-}
-
-// Closes the menu and every menu it was opened from.
-void closeMenuChain(QMenu *menu)
-{
-    for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget())
-        open->hide();
-}
-
 LinkMark shownMark(const QAction *action)
 {
     return LinkMark(action->property(kShownMark).toInt());
 }
 
 }  // namespace
+
+void closeMenuChain(QWidget *menu)
+{
+    for (QWidget *widget = menu; auto *open = qobject_cast<QMenu *>(widget); widget = widget->parentWidget())
+        open->hide();
+}
 
 QString displayedCaption(const QString &caption)
 {
@@ -57,7 +48,8 @@ void greyAsMarked(QStyleOptionMenuItem *option)
     option->palette = greyed;
 }
 
-CatalogMenu::CatalogMenu(const QString &title, QWidget *parent) : QMenu(title, parent)
+CatalogMenu::CatalogMenu(Directory &directory, const QString &title, QWidget *parent)
+    : QMenu(title, parent), m_directory(directory)
 {
     connect(this, &QMenu::aboutToShow, this, &CatalogMenu::aboutToShowEntries);
 }
@@ -79,11 +71,6 @@ void CatalogMenu::actionEvent(QActionEvent *event)
     if (event->type() == QEvent::ActionAdded)
         m_marksShown = 0;
     QMenu::actionEvent(event);
-}
-
-void CatalogMenu::setEntryMenuHandler(EntryMenuHandler handler)
-{
-    entryMenuHandler() = std::move(handler);
 }
 
 bool CatalogMenu::actsAsUsual(const QMouseEvent *event) const
@@ -125,26 +112,23 @@ void CatalogMenu::keyPressEvent(QKeyEvent *event)
 
 void CatalogMenu::showEntryMenu(QAction *action, QPoint globalPosition)
 {
-    if (!action || action->menu() || !entryMenuHandler())
+    if (!action || action->menu())
         return;
-    const Entry *entry = findEntry(action->objectName());
-    if (!entry || !opensTarget(*entry))
-        return;
-    if (entryMenuHandler()(*entry, globalPosition, this))
-        closeMenuChain(this);
+    if (const Entry *entry = m_directory.find(action->objectName()))
+        m_directory.requestEntryMenu(*entry, globalPosition, this);
 }
 
 void CatalogMenu::showLinkMarks()
 {
-    if (m_marksShown == linkMarksGeneration())
+    if (m_marksShown == m_directory.linkMarksGeneration())
         return;
-    m_marksShown = linkMarksGeneration();
+    m_marksShown = m_directory.linkMarksGeneration();
     const QList<QAction *> entries = actions();
     for (QAction *action : entries) {
         const QString name = action->objectName();
         if (name.isEmpty())
             continue;
-        const LinkMark mark = linkMarkOf(name);
+        const LinkMark mark = m_directory.linkMarkOf(name);
         const LinkMark shown = shownMark(action);
         if (mark == shown)
             continue;

@@ -6,24 +6,25 @@
 
 namespace catalog {
 
+class Directory;
 struct Entry;
-
-// Shows the menu on an entry (right button, Shift+F10, the Menu key) at a
-// place on the screen, over the menu it came from; true when the entry was
-// opened from it, and the menus close as a choice closes them.
-using EntryMenuHandler = std::function<bool(const Entry &entry, QPoint globalPosition, QWidget *over)>;
 
 // A caption as a menu shows it: as written, '&' being no access-key marker.
 QString displayedCaption(const QString &caption);
+
+// Closes the menu and every menu it was opened from, as a choice closes
+// them; anything else is left as it is.
+void closeMenuChain(QWidget *menu);
 
 // Draws a menu entry greyed as a disabled one is, though it stays enabled:
 // how an entry with a link mark looks, highlighted or not.
 void greyAsMarked(QStyleOptionMenuItem *option);
 
 // A menu of entries, in the category menus and the user's lists alike.
-// Entries are found by their actions' object names (catalog::findEntry).
-// They are chosen with the left button and the keyboard only, their own menu
-// on the right button, Shift+F10 or the Menu key. Each time the menu opens,
+// Entries are found in the directory by their actions' object names. They
+// are chosen with the left button and the keyboard only; their own menu is
+// asked of the directory on the right button, Shift+F10 or the Menu key.
+// Each time the menu opens,
 // an entry the last link check found dead or unconfirmed gets its mark after
 // the caption and is drawn greyed, still to be chosen: a server may be down
 // for a moment.
@@ -31,11 +32,9 @@ class CatalogMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit CatalogMenu(const QString &title, QWidget *parent);
+    CatalogMenu(Directory &directory, const QString &title, QWidget *parent);
 
-    // Who shows the menu on an entry; until set, only the left button and
-    // the keyboard act on entries.
-    static void setEntryMenuHandler(EntryMenuHandler handler);
+    Directory &directory() const { return m_directory; }
 
     // Makes the entries the first time the menu opens, before they are
     // marked: a list of tens of thousands costs nothing until looked at.
@@ -57,6 +56,7 @@ private:
     void aboutToShowEntries();
     void showLinkMarks();
 
+    Directory &m_directory;
     std::function<void()> m_fill;
     // The marks' generation the entries show; 0 when an entry came since.
     quint64 m_marksShown = 0;

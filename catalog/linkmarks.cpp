@@ -1,36 +1,6 @@
 #include "catalog/linkmarks.h"
 
 namespace catalog {
-namespace {
-
-struct Marks {
-    QHash<QString, LinkMark> byEntry;
-    quint64 generation = 0;
-};
-
-Marks &marks()
-{
-    static Marks kept;
-    return kept;
-}
-
-}  // namespace
-
-void setLinkMarks(QHash<QString, LinkMark> byEntry)
-{
-    marks().byEntry = std::move(byEntry);
-    ++marks().generation;
-}
-
-LinkMark linkMarkOf(const QString &entryName)
-{
-    return marks().byEntry.value(entryName, LinkMark::None);
-}
-
-quint64 linkMarksGeneration()
-{
-    return marks().generation;
-}
 
 QString linkMarkSuffix(LinkMark mark)
 {

@@ -1,8 +1,7 @@
 #include "catalog/menucarrier.h"
 
-#include "catalog/catalog.h"
 #include "catalog/catalogmenu.h"
-#include "catalog/entryaction.h"
+#include "catalog/directory.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -18,21 +17,21 @@ QHash<QString, QPointer<MenuCarrier>> &instances()
     return carriers;
 }
 
-void addEntries(QMenu *menu, const std::vector<Entry> &entries)
+void addEntries(Directory &directory, QMenu *menu, const std::vector<Entry> &entries)
 {
     for (const Entry &entry : entries) {
         QAction *action = nullptr;
         if (entry.children.empty()) {
             action = menu->addAction(displayedCaption(entry.caption));
             // Leaves run their action; entries with a submenu only open it.
-            QObject::connect(action, &QAction::triggered, action, [&entry] { runEntryAction(entry); });
+            QObject::connect(action, &QAction::triggered, action, [&directory, &entry] { directory.open(entry); });
         } else {
-            auto *submenu = new CatalogMenu(displayedCaption(entry.caption), menu);
+            auto *submenu = new CatalogMenu(directory, displayedCaption(entry.caption), menu);
             menu->addMenu(submenu);
             submenu->setObjectName(entry.name);
             // What a screen reader calls the menu when it opens.
             submenu->setAccessibleName(entry.caption);
-            addEntries(submenu, entry.children);
+            addEntries(directory, submenu, entry.children);
             action = submenu->menuAction();
         }
         action->setObjectName(entry.name);
@@ -44,26 +43,29 @@ void addEntries(QMenu *menu, const std::vector<Entry> &entries)
 
 }  // namespace
 
-MenuCarrier::MenuCarrier(const Carrier &carrier)
+MenuCarrier::MenuCarrier(Directory &directory, const Carrier &carrier) : m_directory(&directory)
 {
     setObjectName(carrier.name);
+    connect(&directory, &QObject::destroyed, this, [this] { delete this; });
     for (const Entry &topLevel : carrier.menus) {
         // The title is never displayed in a pop-up; kept for completeness.
-        auto *menu = new CatalogMenu(displayedCaption(topLevel.caption), this);
+        auto *menu = new CatalogMenu(directory, displayedCaption(topLevel.caption), this);
         menu->setObjectName(topLevel.name);
-        addEntries(menu, topLevel.children);
+        addEntries(directory, menu, topLevel.children);
         m_menus.insert(topLevel.name, menu);
     }
 }
 
-MenuCarrier *MenuCarrier::instance(const QString &carrierName)
+MenuCarrier *MenuCarrier::instance(Directory &directory, const QString &carrierName)
 {
     QPointer<MenuCarrier> &slot = instances()[carrierName];
+    if (slot && slot->m_directory != &directory)
+        delete slot.data();
     if (!slot) {
-        const Carrier *carrier = Catalog::builtIn().carrier(carrierName);
+        const Carrier *carrier = directory.catalog().carrier(carrierName);
         if (!carrier)
             return nullptr;
-        slot = new MenuCarrier(*carrier);
+        slot = new MenuCarrier(directory, *carrier);
     }
     return slot;
 }

@@ -8,16 +8,19 @@ class QMenu;
 namespace catalog {
 
 struct Carrier;
+class Directory;
 
 // A hidden window that holds a carrier's menus: one program-wide instance per
 // carrier ("Form1", "Form3"), created on first use with all of its menus and
-// never shown. Choosing an entry runs that entry's action.
+// never shown. Choosing an entry opens it through the directory, which the
+// carrier does not outlive.
 class MenuCarrier : public QWidget {
     Q_OBJECT
 
 public:
-    // The carrier's program-wide instance, created on the first call.
-    static MenuCarrier *instance(const QString &carrierName);
+    // The carrier's program-wide instance of the directory's catalog,
+    // created on the first call.
+    static MenuCarrier *instance(Directory &directory, const QString &carrierName);
     // The instance if it has been created, otherwise nullptr. For tests and
     // benchmarks, which look without creating.
     static MenuCarrier *existing(const QString &carrierName);
@@ -35,8 +38,9 @@ public:
     void popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs = {}) const;
 
 private:
-    explicit MenuCarrier(const Carrier &carrier);
+    MenuCarrier(Directory &directory, const Carrier &carrier);
 
+    const Directory *m_directory;
     QHash<QString, QMenu *> m_menus;
 };
 

@@ -4,6 +4,7 @@
 #include "catalog/streamaddress.h"
 #include "catalogtool/listing.h"
 #include "catalogtool/playlistexport.h"
+#include "catalogtool/problemwords.h"
 #include "favourites/habits.h"
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/linkcheck.h"
@@ -32,6 +33,13 @@ using platform::argumentText;
 using platform::Console;
 using platform::printable;
 using platform::shownArgument;
+
+// What the commands work on: made once a run, by run().
+struct Kept {
+    catalog::Directory &directory;
+    userlists::UserLists &lists;
+    favourites::Habits &habits;
+};
 
 using linkcheck::CheckResult;
 using linkcheck::CheckTarget;
@@ -247,15 +255,22 @@ std::vector<catalog::ReachableEntry> pickedEntries(const std::vector<catalog::Re
     return picked;
 }
 
-QStringList recentNames()
+// Every entry a user can reach: the catalog's, with `withLists` those of the
+// user's lists too, whose lists `keep` then holds.
+std::vector<catalog::ReachableEntry> reachable(Kept &kept, bool withLists, std::shared_ptr<const userlists::Lists> *keep)
+{
+    return withLists ? kept.lists.reachableEntries(keep) : catalog::reachableEntries(kept.directory.catalog());
+}
+
+QStringList recentNames(Kept &kept)
 {
     QStringList names;
-    for (const favourites::RecentOpen &open : favourites::Habits::instance().recent())
+    for (const favourites::RecentOpen &open : kept.habits.recent())
         names.append(open.name);
     return names;
 }
 
-int listCommand(const QStringList &arguments)
+int listCommand(Kept &kept, const QStringList &arguments)
 {
     Invocation run(arguments, kListUsage);
     if (int status = ExitOk; !run.parse({kJson, kShowPasswords, kFavourites, kRecent, kLists}, &status))
@@ -263,11 +278,11 @@ int listCommand(const QStringList &arguments)
     if (run.parser.isSet(kFavourites) && run.parser.isSet(kRecent))
         return run.finish(run.usageError(QStringLiteral("--favourites and --recent cannot be combined")));
     std::shared_ptr<const userlists::Lists> lists;
-    auto entries = userlists::reachableEntries(run.parser.isSet(kLists), &lists);
+    auto entries = reachable(kept, run.parser.isSet(kLists), &lists);
     if (run.parser.isSet(kFavourites))
-        entries = pickedEntries(entries, favourites::Habits::instance().favourites());
+        entries = pickedEntries(entries, kept.habits.favourites());
     else if (run.parser.isSet(kRecent))
-        entries = pickedEntries(entries, recentNames());
+        entries = pickedEntries(entries, recentNames(kept));
     const bool showPasswords = run.parser.isSet(kShowPasswords);
     if (run.parser.isSet(kJson))
         run.console.outBytes(listAsJson(entries, showPasswords));
@@ -276,7 +291,7 @@ int listCommand(const QStringList &arguments)
     return run.finish(ExitOk);
 }
 
-int exportCommand(const QStringList &arguments)
+int exportCommand(Kept &kept, const QStringList &arguments)
 {
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
@@ -290,9 +305,9 @@ int exportCommand(const QStringList &arguments)
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
     std::shared_ptr<const userlists::Lists> lists;
-    auto entries = userlists::reachableEntries(run.parser.isSet(kLists), &lists);
+    auto entries = reachable(kept, run.parser.isSet(kLists), &lists);
     if (run.parser.isSet(kFavourites))
-        entries = pickedEntries(entries, favourites::Habits::instance().favourites());
+        entries = pickedEntries(entries, kept.habits.favourites());
     const auto items = playlistItems(entries, run.parser.isSet(kShowPasswords));
     const QByteArray playlist = formatName == QLatin1String("m3u") ? toM3u(items) : toXspf(items);
     if (!run.parser.isSet(output)) {
@@ -348,7 +363,7 @@ QByteArray reportJson(const std::vector<CheckResult> &results, const LinkCheck &
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
-int checkCommand(const QStringList &arguments)
+int checkCommand(Kept &kept, const QStringList &arguments)
 {
     const QCommandLineOption timeout(QStringLiteral("timeout"), QString(), QStringLiteral("SECONDS"),
                                      QString::number(linkcheck::kDefaultTimeoutMs / 1000));
@@ -380,7 +395,7 @@ int checkCommand(const QStringList &arguments)
         targets = linkcheck::targetsFromList(list.bytes);
     } else {
         std::shared_ptr<const userlists::Lists> lists;
-        targets = linkcheck::catalogTargets(userlists::reachableEntries(run.parser.isSet(kLists), &lists));
+        targets = linkcheck::catalogTargets(reachable(kept, run.parser.isSet(kLists), &lists));
     }
 
     LinkCheck check(std::move(targets), jobCount, int(std::lround(timeoutSeconds * 1000)));
@@ -432,7 +447,7 @@ int checkCommand(const QStringList &arguments)
     return run.finish(dead > 0 ? ExitDeadTarget : ExitOk);
 }
 
-int importCommand(const QStringList &arguments)
+int importCommand(Kept &kept, const QStringList &arguments)
 {
     const QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
     Invocation run(arguments, kImportUsage);
@@ -449,7 +464,7 @@ int importCommand(const QStringList &arguments)
             return run.finish(run.usageError(problem));
     }
     const userlists::Report report = waitFor<userlists::Report>([&](auto done) {
-        userlists::UserLists::instance().importFrom(location, listName, done);
+        kept.lists.importFrom(location, listName, done);
     });
     for (const QString &skipped : report.skipped)
         run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(skipped)));
@@ -462,12 +477,12 @@ int importCommand(const QStringList &arguments)
     return run.finish(ExitOk);
 }
 
-int listsCommand(const QStringList &arguments)
+int listsCommand(Kept &kept, const QStringList &arguments)
 {
     Invocation run(arguments, kListsUsage);
     if (int status = ExitOk; !run.parse({kJson}, &status))
         return run.finish(status);
-    const std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
+    const std::shared_ptr<const userlists::Lists> lists = kept.lists.lists();
     if (run.parser.isSet(kJson)) {
         QJsonArray array;
         for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
@@ -494,7 +509,7 @@ int listsCommand(const QStringList &arguments)
     return run.finish(ExitOk);
 }
 
-int removeCommand(const QStringList &arguments)
+int removeCommand(Kept &kept, const QStringList &arguments)
 {
     Invocation run(arguments, kRemoveUsage);
     if (int status = ExitOk; !run.parse({}, &status, 1))
@@ -502,24 +517,24 @@ int removeCommand(const QStringList &arguments)
     if (run.parser.positionalArguments().isEmpty())
         return run.finish(run.usageError(QStringLiteral("remove needs the name of a list")));
     const QString name = argumentText(run.parser.positionalArguments().constFirst());
-    const QString error = userlists::UserLists::instance().remove(name);
-    favourites::Habits::instance().flush();
+    const QString error = kept.lists.remove(name);
+    kept.habits.flush();
     if (!error.isEmpty())
         return run.finish(run.failure(QStringLiteral("cannot remove %1: %2").arg(printable(name), printable(error))));
     return run.finish(ExitOk);
 }
 
-int refreshCommand(const QStringList &arguments)
+int refreshCommand(Kept &kept, const QStringList &arguments)
 {
     Invocation run(arguments, kRefreshUsage);
     if (int status = ExitOk; !run.parse({}, &status, 1))
         return run.finish(status);
     const QString name = argumentText(run.parser.positionalArguments().value(0));
-    const std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
+    const std::shared_ptr<const userlists::Lists> lists = kept.lists.lists();
     if (!name.isEmpty() && std::none_of(lists->begin(), lists->end(), [&name](const auto &list) { return list->name == name; }))
         return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(printable(name))));
     const auto reports = waitFor<std::vector<userlists::Report>>(
-        [&](auto done) { userlists::UserLists::instance().refresh(name, done); });
+        [&](auto done) { kept.lists.refresh(name, done); });
     int status = ExitOk;
     for (const userlists::Report &report : reports) {
         if (report.ok()) {
@@ -540,26 +555,31 @@ int refreshCommand(const QStringList &arguments)
 
 int run(const QList<QByteArray> &argumentBytes)
 {
-    // The favourites may name entries of the user's lists.
-    userlists::UserLists::installEntryFinder();
+    catalog::Directory directory;
+    userlists::UserLists lists(directory);
+    favourites::Habits habits(directory);
+    Kept kept{directory, lists, habits};
+    QObject::connect(&directory, &catalog::Directory::problem, [](const catalog::Problem &problem) {
+        Console(QStringLiteral("kesmira-catalog")).err(QStringLiteral("kesmira-catalog: %1\n").arg(problemText(problem)));
+    });
     QStringList arguments;
     for (const QByteArray &bytes : argumentBytes)
         arguments << argumentFromBytes(bytes);
     const QString command = arguments.value(1);
     if (command == QLatin1String("list"))
-        return listCommand(arguments);
+        return listCommand(kept, arguments);
     if (command == QLatin1String("export"))
-        return exportCommand(arguments);
+        return exportCommand(kept, arguments);
     if (command == QLatin1String("check"))
-        return checkCommand(arguments);
+        return checkCommand(kept, arguments);
     if (command == QLatin1String("import"))
-        return importCommand(arguments);
+        return importCommand(kept, arguments);
     if (command == QLatin1String("lists"))
-        return listsCommand(arguments);
+        return listsCommand(kept, arguments);
     if (command == QLatin1String("remove"))
-        return removeCommand(arguments);
+        return removeCommand(kept, arguments);
     if (command == QLatin1String("refresh"))
-        return refreshCommand(arguments);
+        return refreshCommand(kept, arguments);
 
     Invocation program(arguments, kUsage);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {

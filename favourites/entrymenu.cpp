@@ -1,6 +1,6 @@
 #include "favourites/entrymenu.h"
 
-#include "catalog/catalog.h"
+#include "catalog/directory.h"
 #include "catalog/entryaction.h"
 #include "favourites/habits.h"
 #include "platform/shellopen.h"
@@ -56,8 +56,8 @@ private:
     QAction *m_toggle;
 };
 
-void fillOpenWith(QMenu *openWith, const catalog::Entry &entry, const std::vector<platform::Application> &found,
-                  bool *opened)
+void fillOpenWith(catalog::Directory &directory, QMenu *openWith, const catalog::Entry &entry,
+                  const std::vector<platform::Application> &found, bool *opened)
 {
     openWith->clear();
     const QString kind = catalog::targetKind(entry);
@@ -74,11 +74,11 @@ void fillOpenWith(QMenu *openWith, const catalog::Entry &entry, const std::vecto
             choice->setCheckable(true);
             choice->setChecked(true);
         }
-        QObject::connect(choice, &QAction::triggered, openWith, [&entry, id = application.id, kind, opened, openWith] {
+        QObject::connect(choice, &QAction::triggered, openWith, [&directory, &entry, id = application.id, kind, opened, openWith] {
             const QAction *keepAction = openWith->findChild<QAction *>(QStringLiteral("keepChoice"));
             if (keepAction && keepAction->isChecked())
                 settings::setPreferredApplication(kind, id);
-            catalog::openEntryWith(entry, id);
+            directory.openWith(entry, id);
             *opened = true;
         });
     }
@@ -100,7 +100,8 @@ void fillOpenWith(QMenu *openWith, const catalog::Entry &entry, const std::vecto
 
 }  // namespace
 
-bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *parent)
+bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog::Entry &entry, QPoint globalPosition,
+                   QWidget *parent)
 {
     if (!catalog::opensTarget(entry))
         return false;
@@ -109,8 +110,8 @@ bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *
     menu.setObjectName(QStringLiteral("entryMenu"));
     menu.setAccessibleName(entry.caption);
 
-    QAction *open = menu.addAction(QStringLiteral("打开"), &menu, [&entry, &opened] {
-        catalog::runEntryAction(entry);
+    QAction *open = menu.addAction(QStringLiteral("打开"), &menu, [&directory, &entry, &opened] {
+        directory.open(entry);
         opened = true;
     });
     open->setObjectName(QStringLiteral("open"));
@@ -120,8 +121,8 @@ bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *
     openWith->setObjectName(QStringLiteral("openWith"));
     openWith->setAccessibleName(QStringLiteral("打开方式"));
     openWith->addAction(QStringLiteral("正在查找程序…"))->setEnabled(false);
-    const auto answer = [openWith, &entry, &opened](std::vector<platform::Application> found) {
-        fillOpenWith(openWith, entry, found, &opened);
+    const auto answer = [&directory, openWith, &entry, &opened](std::vector<platform::Application> found) {
+        fillOpenWith(directory, openWith, entry, found, &opened);
     };
     if (const QByteArray file = catalog::handedOverFile(entry); !file.isEmpty())
         platform::listApplicationsForFile(file, openWith, answer);
@@ -132,7 +133,6 @@ bool execEntryMenu(const catalog::Entry &entry, QPoint globalPosition, QWidget *
         QGuiApplication::clipboard()->setText(catalog::handedOverTarget(entry));
     })->setObjectName(QStringLiteral("copyAddress"));
 
-    Habits &habits = Habits::instance();
     const bool favourite = habits.isFavourite(entry.name);
     menu.addAction(favourite ? QStringLiteral("从收藏中删除") : QStringLiteral("加入收藏"), &menu,
                    [&habits, &entry, favourite] { habits.setFavourite(entry.name, !favourite); })

@@ -10,7 +10,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 
@@ -21,7 +20,7 @@ namespace favourites {
 // any still waiting.
 class HabitsWriter {
 public:
-    using Failed = std::function<void(const QString &why)>;
+    using Failed = std::function<void(const catalog::Problem &problem)>;
 
     HabitsWriter(QString path, Failed failed) : m_path(std::move(path)), m_failed(std::move(failed))
     {
@@ -56,9 +55,8 @@ private:
                 }
                 json = *std::exchange(m_pending, std::nullopt);
             }
-            const QString why = writeHabits(m_path, json);
-            if (!why.isEmpty())
-                m_failed(why);
+            if (const std::optional<catalog::Problem> problem = writeHabits(m_path, json))
+                m_failed(*problem);
         }
     }
 
@@ -75,19 +73,7 @@ namespace {
 // Changes within this long are written together.
 constexpr int kWriteDelayMs = 1500;
 
-QString readOnlyText(const QString &why)
-{
-    return QStringLiteral("收藏和最近打开无法保存到 %1（%2）：本次的改动只保留到退出。")
-        .arg(QDir::toNativeSeparators(Habits::filePath()), why);
-}
-
 }  // namespace
-
-Habits &Habits::instance()
-{
-    static Habits *habits = new Habits;  // lives to the end; written at exit
-    return *habits;
-}
 
 QString Habits::filePath()
 {
@@ -95,78 +81,61 @@ QString Habits::filePath()
            + QStringLiteral("/kesmira/habits.json");
 }
 
-Habits::Habits() : m_writeTimer(new QTimer(this))
+Habits::Habits(catalog::Directory &directory, QObject *parent)
+    : QObject(parent), m_directory(directory), m_writeTimer(new QTimer(this))
 {
     m_writeTimer->setSingleShot(true);
     m_writeTimer->setInterval(kWriteDelayMs);
     connect(m_writeTimer, &QTimer::timeout, this, &Habits::writeNow);
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &Habits::flush);
-    load();
+    connect(&m_directory, &catalog::Directory::entryOpened, this, &Habits::recordOpened);
+    connect(&m_directory, &catalog::Directory::entriesForgotten, this, &Habits::forgetNamesStartingWith);
 }
 
-Habits::~Habits() = default;
+Habits::~Habits()
+{
+    flush();
+}
+
+HabitsData &Habits::data()
+{
+    if (!m_loaded)
+        load();
+    return m_data;
+}
 
 void Habits::load()
 {
-    m_writer.reset();
+    m_loaded = true;
     HabitsRead read = readHabits(filePath());
-    // Entries the catalog no longer holds go without a word.
-    const auto gone = [](const QString &name) { return catalog::findEntry(name) == nullptr; };
+    // Entries the directory no longer holds go without a word.
+    const auto gone = [this](const QString &name) { return m_directory.find(name) == nullptr; };
     read.data.favourites.removeIf(gone);
     std::erase_if(read.data.recent, [&gone](const RecentOpen &open) { return gone(open.name); });
     if (int(read.data.recent.size()) > kRecentKept)
         read.data.recent.resize(kRecentKept);
     m_data = std::move(read.data);
-    m_loadProblem = read.problem;
-    m_problemTold = false;
     m_writable = !read.leaveAlone;
     QPointer<Habits> self(this);
-    m_writer = std::make_unique<HabitsWriter>(filePath(), [self](const QString &why) {
-        QMetaObject::invokeMethod(self, [self, why] {
+    m_writer = std::make_unique<HabitsWriter>(filePath(), [self](const catalog::Problem &problem) {
+        QMetaObject::invokeMethod(self, [self, problem] {
             if (self && self->m_writable) {
                 self->m_writable = false;
-                self->report(readOnlyText(why));
+                self->m_directory.tell(problem);
             }
         }, Qt::QueuedConnection);
     });
-    if (!m_loadProblem.isEmpty()) {
+    if (read.problem) {
         // Told once the window can show it, not while the caller is reading.
-        QMetaObject::invokeMethod(this, [this] {
-            if (!m_problemTold) {
-                m_problemTold = true;
-                report(m_loadProblem);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, problem = *read.problem] { m_directory.tell(problem); },
+                                  Qt::QueuedConnection);
     }
-}
-
-namespace {
-
-std::function<void(const QString &)> &problemReporter()
-{
-    static std::function<void(const QString &)> reporter;
-    return reporter;
-}
-
-}  // namespace
-
-void Habits::setProblemReporter(std::function<void(const QString &text)> reporter)
-{
-    problemReporter() = std::move(reporter);
-}
-
-void Habits::report(const QString &text)
-{
-    if (problemReporter())
-        problemReporter()(text);
-    else
-        std::fprintf(stderr, "kesmira: %s\n", qPrintable(text));
 }
 
 void Habits::setFavourite(const QString &name, bool favourite)
 {
-    if (favourite == isFavourite(name) || (favourite && !catalog::findEntry(name)))
+    if (favourite == isFavourite(name) || (favourite && !m_directory.find(name)))
         return;
     if (favourite)
         m_data.favourites.append(name);
@@ -177,7 +146,7 @@ void Habits::setFavourite(const QString &name, bool favourite)
 
 void Habits::moveFavourite(const QString &name, int step)
 {
-    const qsizetype from = m_data.favourites.indexOf(name);
+    const qsizetype from = data().favourites.indexOf(name);
     const qsizetype to = from + step;
     if (from < 0 || to < 0 || to >= m_data.favourites.size())
         return;
@@ -187,8 +156,9 @@ void Habits::moveFavourite(const QString &name, int step)
 
 void Habits::recordOpened(const QString &name)
 {
-    if (!settings::recordRecentOpens() || !catalog::findEntry(name))
+    if (!settings::recordRecentOpens() || !m_directory.find(name))
         return;
+    data();
     std::erase_if(m_data.recent, [&name](const RecentOpen &open) { return open.name == name; });
     m_data.recent.insert(m_data.recent.begin(), {name, QDateTime::currentDateTimeUtc()});
     if (int(m_data.recent.size()) > kRecentKept)
@@ -198,7 +168,7 @@ void Habits::recordOpened(const QString &name)
 
 void Habits::clearRecent()
 {
-    if (m_data.recent.empty())
+    if (data().recent.empty())
         return;
     m_data.recent.clear();
     scheduleWrite();
@@ -207,6 +177,7 @@ void Habits::clearRecent()
 void Habits::forgetNamesStartingWith(const QString &prefix)
 {
     const auto starts = [&prefix](const QString &name) { return name.startsWith(prefix); };
+    data();
     const qsizetype favourites = m_data.favourites.removeIf(starts);
     const auto recentEnd = std::remove_if(m_data.recent.begin(), m_data.recent.end(),
                                           [&starts](const RecentOpen &open) { return starts(open.name); });
@@ -250,12 +221,6 @@ QString describeWhen(const QDateTime &when, const QDateTime &now)
     if (day.year() == today.year())
         return QStringLiteral("%1月%2日").arg(day.month()).arg(day.day());
     return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
-}
-
-void Habits::reloadForTesting()
-{
-    flush();
-    load();
 }
 
 }  // namespace favourites

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/directory.h"
 #include "favourites/habitsfile.h"
 
 #include <QObject>
@@ -18,14 +19,15 @@ class HabitsWriter;
 // The user's favourites and the entries opened last, by catalog name. Read
 // from the file on first use (never before the window is up), changed on
 // the window's thread, and written on a pool thread a moment after a
-// change and at exit, so no click waits for the disk. Names the catalog no
-// longer holds are dropped as the file is read.
+// change and at exit, so no click waits for the disk. Names the directory
+// no longer holds are dropped as the file is read. Each entry the directory
+// opens is recorded; what it forgets goes; problems are told through it.
 class Habits : public QObject {
     Q_OBJECT
 
 public:
-    // The program's one instance, reading the file the first time.
-    static Habits &instance();
+    explicit Habits(catalog::Directory &directory, QObject *parent = nullptr);
+    ~Habits() override;
 
     // The file, in the user's data folder.
     static QString filePath();
@@ -33,13 +35,13 @@ public:
     // How many recently opened entries are kept.
     static constexpr int kRecentKept = 20;
 
-    const QStringList &favourites() const { return m_data.favourites; }
-    bool isFavourite(const QString &name) const { return m_data.favourites.contains(name); }
+    const QStringList &favourites() { return data().favourites; }
+    bool isFavourite(const QString &name) { return data().favourites.contains(name); }
     void setFavourite(const QString &name, bool favourite);
     // Moves a favourite one place up (-1) or down (+1) in the user's order.
     void moveFavourite(const QString &name, int step);
 
-    const std::vector<RecentOpen> &recent() const { return m_data.recent; }
+    const std::vector<RecentOpen> &recent() { return data().recent; }
     // An entry was opened now: first in the list, once. Nothing happens
     // while the user has turned "记录最近打开" off.
     void recordOpened(const QString &name);
@@ -51,28 +53,18 @@ public:
     // Writes any change now and waits for it. Called at exit.
     void flush();
 
-    // Forgets what was read and reads the file again. For tests.
-    void reloadForTesting();
-
-    // Who tells the user, once, that the file could not be used or that
-    // changes cannot be kept; on the window's thread. Until set (the
-    // catalog tool), it goes to standard error.
-    static void setProblemReporter(std::function<void(const QString &text)> reporter);
-
 signals:
     void changed();
 
 private:
-    Habits();
-    ~Habits() override;
+    HabitsData &data();
     void load();
     void scheduleWrite();
     void writeNow();
-    void report(const QString &text);
 
+    catalog::Directory &m_directory;
+    bool m_loaded = false;
     HabitsData m_data;
-    QString m_loadProblem;
-    bool m_problemTold = false;
     bool m_writable = true;
     QTimer *m_writeTimer;
     std::unique_ptr<HabitsWriter> m_writer;

@@ -52,18 +52,12 @@ std::optional<HabitsData> parse(const QJsonObject &root)
     return data;
 }
 
-HabitsRead setAsideProblem(const QString &path, const char *why, const QString &what)
+HabitsRead setAsideProblem(const QString &path, const char *suffix, catalog::Problem::Cause cause)
 {
-    const QString aside = platform::setFileAside(path, QLatin1String(why));
+    const QString aside = platform::setFileAside(path, QLatin1String(suffix));
     if (aside.isEmpty())
-        return {{},
-                QStringLiteral("%1，也无法改名保存（%2）：本次的收藏和最近打开不会保存。")
-                    .arg(what, QDir::toNativeSeparators(path)),
-                true};
-    return {{},
-            QStringLiteral("%1，已改名保存为 %2。收藏和最近打开从空的列表开始。")
-                .arg(what, QDir::toNativeSeparators(aside)),
-            false};
+        return {{}, catalog::Problem{catalog::Problem::Kind::HabitsLeftAlone, path, cause}, true};
+    return {{}, catalog::Problem{catalog::Problem::Kind::HabitsSetAside, aside, cause}, false};
 }
 
 }  // namespace
@@ -75,10 +69,8 @@ HabitsRead readHabits(const QString &path)
         return {};
     if (!file.ok()) {
         if (QFileInfo(path).isFile())  // too large, or unreadable
-            return setAsideProblem(path, "damaged", QStringLiteral("收藏和最近打开的记录文件无法读取"));
-        return {{},
-                QStringLiteral("收藏和最近打开的记录位置 %1 不是普通文件：本次的收藏和最近打开不会保存。")
-                    .arg(QDir::toNativeSeparators(path)),
+            return setAsideProblem(path, "damaged", catalog::Problem::Cause::Unreadable);
+        return {{}, catalog::Problem{catalog::Problem::Kind::HabitsLeftAlone, path, catalog::Problem::Cause::NotAFile},
                 true};
     }
     QJsonParseError error;
@@ -86,13 +78,13 @@ HabitsRead readHabits(const QString &path)
     const QJsonObject root = document.object();
     if (error.error != QJsonParseError::NoError || !document.isObject()
         || !root.value(QLatin1String("format")).isDouble())
-        return setAsideProblem(path, "damaged", QStringLiteral("收藏和最近打开的记录文件已损坏"));
+        return setAsideProblem(path, "damaged", catalog::Problem::Cause::Damaged);
     if (root.value(QLatin1String("format")).toInt() > kHabitsFormat)
-        return setAsideProblem(path, "newer", QStringLiteral("收藏和最近打开的记录文件来自更新版本的 Kesmira"));
+        return setAsideProblem(path, "newer", catalog::Problem::Cause::Newer);
     const std::optional<HabitsData> data = parse(root);
     if (!data)
-        return setAsideProblem(path, "damaged", QStringLiteral("收藏和最近打开的记录文件已损坏"));
-    return {*data, {}, false};
+        return setAsideProblem(path, "damaged", catalog::Problem::Cause::Damaged);
+    return {*data, std::nullopt, false};
 }
 
 QByteArray habitsToJson(const HabitsData &data)
@@ -107,17 +99,18 @@ QByteArray habitsToJson(const HabitsData &data)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-QString writeHabits(const QString &path, const QByteArray &json)
+std::optional<catalog::Problem> writeHabits(const QString &path, const QByteArray &json)
 {
+    using catalog::Problem;
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return QStringLiteral("不是普通文件");
+        return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::NotAFile};
     if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::NoFolder};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        return file.errorString();
-    return {};
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.flush() || !file.commit())
+        return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::WriteFailed, file.errorString()};
+    return std::nullopt;
 }
 
 }  // namespace favourites

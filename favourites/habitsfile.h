@@ -1,10 +1,13 @@
 #pragma once
 
+#include "catalog/directory.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // The file that keeps a user's favourites and recently opened entries
@@ -32,7 +35,7 @@ struct HabitsRead {
     HabitsData data;
     // What to tell the user once, when the file could not be used: it has
     // been set aside under another name, or it is not a regular file.
-    QString problem;
+    std::optional<catalog::Problem> problem;
     // The name still holds what could not be used (not a regular file, or
     // it could not be renamed): it must not be written over.
     bool leaveAlone = false;
@@ -49,7 +52,7 @@ QByteArray habitsToJson(const HabitsData &data);
 // Writes the file whole through a temporary file and a rename, so a reader
 // (another launcher) sees the old file or the new one, never a part. A
 // name that holds something other than a regular file is not written.
-// Returns an empty string, or why it failed.
-QString writeHabits(const QString &path, const QByteArray &json);
+// Returns nothing, or why it failed.
+std::optional<catalog::Problem> writeHabits(const QString &path, const QByteArray &json);
 
 }  // namespace favourites

@@ -5,10 +5,10 @@
 
 namespace instance {
 
-ChoosableEntry findChoosableEntry(const QString &nameOrPath)
+ChoosableEntry findChoosableEntry(userlists::UserLists &lists, const QString &nameOrPath)
 {
-    std::shared_ptr<const userlists::Lists> lists;
-    const std::vector<catalog::ReachableEntry> entries = userlists::reachableEntries(true, &lists);
+    std::shared_ptr<const userlists::Lists> kept;
+    const std::vector<catalog::ReachableEntry> entries = lists.reachableEntries(&kept);
     const QString shown = QLatin1Char('\'') + platform::printable(nameOrPath) + QLatin1Char('\'');
     // Names first: they are unique, captions repeat.
     const catalog::ReachableEntry *found = nullptr;

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace userlists {
+class UserLists;
+}
+
 namespace instance {
 
 // An entry a user can choose in the menus (the catalog's, or one of their
@@ -11,6 +15,6 @@ struct ChoosableEntry {
     QString name;   // the entry's; empty when none fits
     QString error;  // why not, for the user
 };
-ChoosableEntry findChoosableEntry(const QString &nameOrPath);
+ChoosableEntry findChoosableEntry(userlists::UserLists &lists, const QString &nameOrPath);
 
 }  // namespace instance

@@ -73,6 +73,15 @@ QString targetKey(const CheckTarget &target)
     return targetKey(target.address, target.file);
 }
 
+CheckedLinks checkedLinksOf(const std::vector<CheckResult> &results, const QDateTime &checked)
+{
+    CheckedLinks links{checked, {}};
+    links.targets.reserve(results.size());
+    for (const CheckResult &result : results)
+        links.targets.push_back({targetKey(result.target), stateOf(result.result), result.target.entries});
+    return links;
+}
+
 QByteArray serialized(const std::vector<CheckResult> &results, const QDateTime &checked)
 {
     QJsonArray targets;

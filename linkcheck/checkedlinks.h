@@ -42,6 +42,9 @@ QString checkedLinksFile();
 QString targetKey(const QString &address, const QByteArray &file);
 QString targetKey(const CheckTarget &target);
 
+// The results as the file keeps them.
+CheckedLinks checkedLinksOf(const std::vector<CheckResult> &results, const QDateTime &checked);
+
 QByteArray serialized(const std::vector<CheckResult> &results, const QDateTime &checked);
 // nullopt when the bytes are no results of a check.
 std::optional<CheckedLinks> deserialized(const QByteArray &bytes);

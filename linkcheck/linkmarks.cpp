@@ -3,7 +3,12 @@
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <chrono>
 
 #include <optional>
 
@@ -84,31 +89,19 @@ private:
     QHash<QString, LinkMark> *m_marks;
 };
 
-// What was read of the cache, and when the file was as read.
-struct Shown {
-    bool read = false;
-    QDateTime fileModified;
-    qint64 fileSize = -1;
-    QDateTime checked;
-    QHash<QString, LinkMark> marks;
-    bool showing = false;
-};
+// Changes to the cache folder within this long are read together: a file
+// written whole comes as a new file and a rename.
+constexpr int kSettleMs = 100;
 
-Shown &shown()
-{
-    static Shown kept;
-    return kept;
-}
+}  // namespace
 
-bool fresh(const QDateTime &checked, const QDateTime &now)
+bool marksShown(const QDateTime &checked, const QDateTime &now)
 {
     // A check from the future is a clock set wrong: not shown either.
     return checked.isValid() && checked <= now.addDays(1) && checked.addDays(kMarksShownDays) > now;
 }
 
-}  // namespace
-
-QHash<QString, LinkMark> marksOf(const CheckedLinks &links)
+QHash<QString, LinkMark> marksOf(const CheckedLinks &links, const catalog::Catalog &catalog)
 {
     QHash<QString, LinkState> byTarget;
     QHash<QString, LinkMark> marks;
@@ -124,39 +117,76 @@ QHash<QString, LinkMark> marksOf(const CheckedLinks &links)
         }
     }
     CatalogWalk walk(byTarget, &marks);
-    for (const catalog::Carrier &carrier : catalog::Catalog::builtIn().carriers()) {
+    for (const catalog::Carrier &carrier : catalog.carriers()) {
         for (const catalog::Entry &menu : carrier.menus)
             walk.walk(menu);
     }
     return marks;
 }
 
-void updateLinkMarks(const QDateTime &now)
+KeptMarks::KeptMarks(catalog::Directory &directory, QObject *parent)
+    : QObject(parent), m_directory(directory), m_watcher(new QFileSystemWatcher(this)), m_expiry(new QTimer(this))
 {
-    Shown &state = shown();
+    m_expiry->setSingleShot(true);
+    connect(m_expiry, &QTimer::timeout, this, [this] { read(); });
+    auto *settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(kSettleMs);
+    connect(settle, &QTimer::timeout, this, [this] {
+        // The folder holds other files than this one.
+        if (stamp() != m_readStamp)
+            read();
+    });
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, settle, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
+}
+
+KeptMarks::Stamp KeptMarks::stamp()
+{
     const QFileInfo file(checkedLinksFile());
-    const QDateTime modified = file.exists() ? file.lastModified() : QDateTime();
-    const qint64 size = file.exists() ? file.size() : -1;
-    if (!state.read || modified != state.fileModified || size != state.fileSize) {
-        state.read = true;
-        state.fileModified = modified;
-        state.fileSize = size;
-        const std::optional<CheckedLinks> links = loadCheckedLinks();
-        state.checked = links ? links->checked : QDateTime();
-        state.marks = links ? marksOf(*links) : QHash<QString, LinkMark>();
-        state.showing = false;
-        catalog::setLinkMarks({});
+    if (!file.exists())
+        return {};
+    return {file.lastModified(), file.size(), file.metadataChangeTime()};
+}
+
+void KeptMarks::follow()
+{
+    // The file, and the folder that shows it replaced; while the folder is
+    // not there yet, the nearest one above it that is.
+    const QFileInfo file(checkedLinksFile());
+    QStringList wanted;
+    if (file.exists())
+        wanted << file.absoluteFilePath();
+    for (QDir folder = file.absoluteDir();; ) {
+        if (folder.exists()) {
+            wanted << folder.absolutePath();
+            break;
+        }
+        if (!folder.cdUp())
+            break;
     }
-    const bool show = fresh(state.checked, now);
-    if (show != state.showing) {
-        state.showing = show;
-        catalog::setLinkMarks(show ? state.marks : QHash<QString, LinkMark>());
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    for (const QString &path : watched) {
+        if (!wanted.contains(path))
+            m_watcher->removePath(path);
+    }
+    for (const QString &path : std::as_const(wanted)) {
+        if (!watched.contains(path))
+            m_watcher->addPath(path);
     }
 }
 
-QDateTime lastCheck()
+void KeptMarks::read(const QDateTime &now)
 {
-    return shown().checked;
+    follow();
+    m_readStamp = stamp();
+    const std::optional<CheckedLinks> links = loadCheckedLinks();
+    const QDateTime checked = links ? links->checked : QDateTime();
+    const bool shown = links && marksShown(checked, now);
+    m_directory.setLinkMarks(shown ? marksOf(*links, m_directory.catalog()) : QHash<QString, LinkMark>(), checked);
+    m_expiry->stop();
+    if (shown)
+        m_expiry->start(std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(checked.addDays(kMarksShownDays)))));
 }
 
 QString lastCheckText(const QDateTime &checked, const QDateTime &now)

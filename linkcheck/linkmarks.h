@@ -1,7 +1,13 @@
 #pragma once
 
+#include "catalog/directory.h"
 #include "catalog/linkmarks.h"
 #include "linkcheck/checkedlinks.h"
+
+#include <QObject>
+
+class QFileSystemWatcher;
+class QTimer;
 
 // The marks the last link check puts on the menus and the find pop-up.
 namespace linkcheck {
@@ -14,15 +20,40 @@ constexpr qint64 kMarksShownDays = 7;
 // found dead (or unconfirmed, none working). Catalog entries are matched by
 // their target as it is now, so a catalog changed since the check is not
 // marked wrongly.
-QHash<QString, catalog::LinkMark> marksOf(const CheckedLinks &links);
+QHash<QString, catalog::LinkMark> marksOf(const CheckedLinks &links, const catalog::Catalog &catalog);
 
-// Shows the marks of the check kept in the cache: read again when the file
-// has changed since (the catalog tool may have written it), none when it is
-// older than a week or cannot be used. Cheap when nothing has changed: the
-// window calls it each time its menus or the find pop-up open.
-void updateLinkMarks(const QDateTime &now = QDateTime::currentDateTimeUtc());
-// When the check read last ended; invalid when there is none.
-QDateTime lastCheck();
+// Hands the marks of the check kept in the cache to the directory, and
+// follows the file: read again whenever it changes (the catalog tool may
+// write it), the marks withdrawn once the check is a week old. An older
+// check, or a file that cannot be used, marks nothing.
+class KeptMarks : public QObject {
+    Q_OBJECT
+
+public:
+    explicit KeptMarks(catalog::Directory &directory, QObject *parent = nullptr);
+
+    // Reads the file as of `now` and starts following it.
+    void read(const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+private:
+    // The file as last read, to tell it from other changes in its folder.
+    struct Stamp {
+        QDateTime modified;
+        qint64 size = -1;
+        QDateTime changed;
+        bool operator==(const Stamp &) const = default;
+    };
+    static Stamp stamp();
+    void follow();
+
+    catalog::Directory &m_directory;
+    QFileSystemWatcher *m_watcher;
+    QTimer *m_expiry;
+    Stamp m_readStamp;
+};
+
+// Whether a check that ended at `checked` still marks the menus at `now`.
+bool marksShown(const QDateTime &checked, const QDateTime &now);
 // "上次检查：3 天前"
 QString lastCheckText(const QDateTime &checked, const QDateTime &now);
 

@@ -1,5 +1,6 @@
 #include "linkcheck/windowcheck.h"
 
+#include "catalog/directory.h"
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/checkermodule.h"
 #include "linkcheck/linkmarks.h"
@@ -30,7 +31,10 @@ Limits &limits()
 
 }  // namespace
 
-WindowCheck::WindowCheck(QObject *parent) : QObject(parent) {}
+WindowCheck::WindowCheck(catalog::Directory &directory, userlists::UserLists &lists, QObject *parent)
+    : QObject(parent), m_directory(directory), m_lists(lists)
+{
+}
 
 WindowCheck::~WindowCheck() = default;
 
@@ -62,7 +66,7 @@ void WindowCheck::start()
         return;
     }
     std::shared_ptr<const userlists::Lists> lists;
-    std::vector<CheckTarget> targets = catalogTargets(userlists::reachableEntries(true, &lists));
+    std::vector<CheckTarget> targets = catalogTargets(m_lists.reachableEntries(&lists));
     m_checker = factory->newChecker(std::move(targets), limits().jobs, limits().timeoutMs);
     // Before any probe: an address that cannot be asked ends as it starts.
     emit progress(0, m_checker->probeCount());
@@ -75,11 +79,14 @@ void WindowCheck::start()
                              summary.dead += state == LinkState::Dead;
                              summary.unconfirmed += state == LinkState::Unconfirmed;
                          }
-                         summary.saveError = saveCheckedLinks(results, QDateTime::currentDateTimeUtc());
+                         const QDateTime checked = QDateTime::currentDateTimeUtc();
+                         summary.saveError = saveCheckedLinks(results, checked);
+                         auto marks = std::make_shared<QHash<QString, catalog::LinkMark>>(
+                             marksOf(checkedLinksOf(results, checked), m_directory.catalog()));
                          // Not from inside the checker's own call.
-                         QTimer::singleShot(0, this, [this, summary] {
+                         QTimer::singleShot(0, this, [this, summary, marks, checked] {
                              m_checker.reset();
-                             updateLinkMarks();
+                             m_directory.setLinkMarks(std::move(*marks), checked);
                              emit finished(summary);
                          });
                      });

@@ -5,6 +5,13 @@
 
 #include <memory>
 
+namespace catalog {
+class Directory;
+}
+namespace userlists {
+class UserLists;
+}
+
 namespace linkcheck {
 
 class Checker;
@@ -21,12 +28,13 @@ struct CheckSummary {
 // network streams of the user's lists, probed as the catalog tool probes
 // them (kDefaultJobs at once, kDefaultTimeoutMs each) on the window's own
 // event loop, which stays free; the results are kept in the cache for the
-// marks. Nothing is contacted but when the user asks.
+// marks, which go to the directory as the check ends. Nothing is contacted
+// but when the user asks.
 class WindowCheck : public QObject {
     Q_OBJECT
 
 public:
-    explicit WindowCheck(QObject *parent = nullptr);
+    WindowCheck(catalog::Directory &directory, userlists::UserLists &lists, QObject *parent = nullptr);
     // Ends a running check at once, as stop() does.
     ~WindowCheck() override;
 
@@ -52,6 +60,8 @@ signals:
     void failed(const QString &why);
 
 private:
+    catalog::Directory &m_directory;
+    userlists::UserLists &m_lists;
     std::unique_ptr<Checker> m_checker;
 };
 

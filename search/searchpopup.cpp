@@ -80,8 +80,11 @@ public:
 
 }  // namespace
 
-SearchPopup::SearchPopup(QWidget *parent)
+SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits, QWidget *parent)
     : QWidget(parent, Qt::Popup),
+      m_directory(lists.directory()),
+      m_lists(lists),
+      m_habits(habits),
       m_field(new QLineEdit(this)),
       m_list(new ResultList(this))
 {
@@ -132,7 +135,7 @@ SearchPopup::SearchPopup(QWidget *parent)
     connect(m_field, &QLineEdit::textEdited, this, &SearchPopup::showResults);
     m_field->installEventFilter(this);
     // A favourite added or moved from a menu shows in the open pop-up.
-    connect(&favourites::Habits::instance(), &favourites::Habits::changed, this, [this] {
+    connect(&m_habits, &favourites::Habits::changed, this, [this] {
         if (isVisible() && m_field->text().trimmed().isEmpty())
             showHabits();
     });
@@ -165,7 +168,7 @@ void SearchPopup::open(QPoint globalPosition, const QString &typed)
 
 void SearchPopup::indexCurrentLists()
 {
-    std::shared_ptr<const userlists::Lists> lists = userlists::UserLists::instance().lists();
+    std::shared_ptr<const userlists::Lists> lists = m_lists.lists();
     if (lists == m_indexedLists)
         return;
     std::vector<catalog::ReachableEntry> listed;
@@ -174,7 +177,7 @@ void SearchPopup::indexCurrentLists()
         std::move(entries.begin(), entries.end(), std::back_inserter(listed));
     }
     m_results.clear();
-    m_index = SearchIndex(catalog::Catalog::builtIn(), listed);
+    m_index = SearchIndex(m_directory.catalog(), listed);
     m_indexedLists = std::move(lists);
 }
 
@@ -190,7 +193,7 @@ void SearchPopup::addRow(Row row, const QString &text)
         item->setFlags(Qt::NoItemFlags);
     // An entry the last link check found dead or unconfirmed: marked and
     // greyed as in the menus, still to be chosen.
-    if (const catalog::LinkMark mark = row.entry ? catalog::linkMarkOf(row.entry->name) : catalog::LinkMark::None;
+    if (const catalog::LinkMark mark = row.entry ? m_directory.linkMarkOf(row.entry->name) : catalog::LinkMark::None;
         mark != catalog::LinkMark::None) {
         item->setText(text + catalog::linkMarkSuffix(mark));
         item->setData(kMarkedRole, true);
@@ -232,7 +235,7 @@ void SearchPopup::showResults(const QString &query)
 
 void SearchPopup::showHabits()
 {
-    const favourites::Habits &habits = favourites::Habits::instance();
+    favourites::Habits &habits = m_habits;
     const Row *shown = rowAt(m_list->currentRow());
     const catalog::Entry *current = shown ? shown->entry : nullptr;
     const Row::Kind currentKind = shown ? shown->kind : Row::Kind::Message;
@@ -242,7 +245,7 @@ void SearchPopup::showHabits()
     if (!habits.favourites().isEmpty()) {
         addRow({Row::Kind::Heading}, QStringLiteral("收藏"));
         for (const QString &name : habits.favourites()) {
-            if (const catalog::Entry *entry = catalog::findEntry(name))
+            if (const catalog::Entry *entry = m_directory.find(name))
                 addRow({Row::Kind::Favourite, entry}, pathOf(entry));
         }
     }
@@ -250,12 +253,12 @@ void SearchPopup::showHabits()
         addRow({Row::Kind::Heading}, QStringLiteral("最近打开"));
         const QDateTime now = QDateTime::currentDateTime();
         for (const favourites::RecentOpen &open : habits.recent()) {
-            const catalog::Entry *entry = catalog::findEntry(open.name);
+            const catalog::Entry *entry = m_directory.find(open.name);
             if (!entry)
                 continue;
             addRow({Row::Kind::Recent, entry},
                    pathOf(entry) + QStringLiteral("　") + favourites::describeWhen(open.when, now));
-            if (const catalog::Entry *next = catalog::Catalog::builtIn().nextEpisode(*entry))
+            if (const catalog::Entry *next = m_directory.catalog().nextEpisode(*entry))
                 addRow({Row::Kind::NextEpisode, next}, QStringLiteral("　　下一集：") + next->caption);
         }
         addRow({Row::Kind::ClearRecent}, QStringLiteral("清除最近打开"));
@@ -306,7 +309,7 @@ void SearchPopup::moveFavourite(int step)
     if (!row || row->kind != Row::Kind::Favourite)
         return;
     // The list is shown again with the moved favourite still current.
-    favourites::Habits::instance().moveFavourite(row->entry->name, step);
+    m_habits.moveFavourite(row->entry->name, step);
 }
 
 void SearchPopup::choose(int row)
@@ -316,14 +319,14 @@ void SearchPopup::choose(int row)
     const Row chosen = *rowAt(row);
     switch (chosen.kind) {
     case Row::Kind::ClearRecent:
-        favourites::Habits::instance().clearRecent();
+        m_habits.clearRecent();
         return;
     case Row::Kind::Heading:
     case Row::Kind::Message:
         return;
     default:
         close();
-        catalog::runEntryAction(*chosen.entry);
+        m_directory.open(*chosen.entry);
     }
 }
 
@@ -342,7 +345,7 @@ void SearchPopup::showEntryMenu(int row, QPoint globalPosition)
     if (!rowAt(row) || !rowAt(row)->entry)
         return;
     m_list->setCurrentRow(row);
-    if (favourites::execEntryMenu(*rowAt(row)->entry, globalPosition, this))
+    if (favourites::execEntryMenu(m_directory, m_habits, *rowAt(row)->entry, globalPosition, this))
         close();
 }
 

@@ -10,6 +10,10 @@
 
 class QLineEdit;
 
+namespace favourites {
+class Habits;
+}
+
 namespace search {
 
 class ResultList;
@@ -24,7 +28,7 @@ class SearchPopup : public QWidget {
 public:
     // The index of the catalog and the user's lists is made as it first
     // opens.
-    explicit SearchPopup(QWidget *parent);
+    SearchPopup(userlists::UserLists &lists, favourites::Habits &habits, QWidget *parent);
 
     // Shows the pop-up with its top-left corner at `globalPosition` and
     // `typed` in the field, the results for it listed. While open, `typed`
@@ -76,6 +80,9 @@ private:
     // have changed since.
     void indexCurrentLists();
 
+    catalog::Directory &m_directory;
+    userlists::UserLists &m_lists;
+    favourites::Habits &m_habits;
     std::shared_ptr<const userlists::Lists> m_indexedLists;
     SearchIndex m_index;
     QLineEdit *m_field;

@@ -13,7 +13,8 @@
 
 namespace userlists {
 
-ImportDialog::ImportDialog(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::ImportDialog>())
+ImportDialog::ImportDialog(UserLists &lists, QWidget *parent)
+    : QDialog(parent), m_lists(lists), ui(std::make_unique<Ui::ImportDialog>())
 {
     ui->setupUi(this);
     ui->buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("导入"));
@@ -32,9 +33,9 @@ ImportDialog::ImportDialog(QWidget *parent) : QDialog(parent), ui(std::make_uniq
 
 ImportDialog::~ImportDialog() = default;
 
-void ImportDialog::open(QWidget *parent)
+void ImportDialog::open(UserLists &lists, QWidget *parent)
 {
-    auto *dialog = new ImportDialog(parent);
+    auto *dialog = new ImportDialog(lists, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("importDialog"));
     dialog->show();
@@ -51,13 +52,13 @@ void ImportDialog::browse()
 
 void ImportDialog::import()
 {
-    importAndTell(ui->location->text().trimmed(), parentWidget());
+    importAndTell(m_lists, ui->location->text().trimmed(), parentWidget());
     accept();
 }
 
-void importAndTell(const QString &fileOrAddress, QWidget *owner)
+void importAndTell(UserLists &lists, const QString &fileOrAddress, QWidget *owner)
 {
-    UserLists::instance().importFrom(fileOrAddress, {}, [owner = QPointer<QWidget>(owner)](const Report &report) {
+    lists.importFrom(fileOrAddress, {}, [owner = QPointer<QWidget>(owner)](const Report &report) {
         if (owner)
             widgets::openMessageBox(reportText(report, false), QString(), owner, {});
     });

@@ -1,7 +1,7 @@
 #include "userlists/listsmenu.h"
 
-#include "catalog/entryaction.h"
 #include "catalog/catalogmenu.h"
+#include "catalog/directory.h"
 #include "widgets/messagebox.h"
 
 #include <QApplication>
@@ -32,9 +32,9 @@ public:
     }
 };
 
-catalog::CatalogMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
+catalog::CatalogMenu *newSubmenu(catalog::Directory &directory, QMenu *parent, const catalog::Entry &entry)
 {
-    auto *submenu = new catalog::CatalogMenu(catalog::displayedCaption(entry.caption), parent);
+    auto *submenu = new catalog::CatalogMenu(directory, catalog::displayedCaption(entry.caption), parent);
     parent->addMenu(submenu);
     submenu->setObjectName(entry.name);
     submenu->setAccessibleName(entry.caption);
@@ -47,18 +47,18 @@ catalog::CatalogMenu *newSubmenu(QMenu *parent, const catalog::Entry &entry)
 // measures every entry's text as it opens: past kEntriesPerMenu the entries
 // go into parts of that many ("1–1000", "1001–2000"...), each its own
 // submenu, so that no menu takes long to open.
-void addEntries(QMenu *menu, std::span<const catalog::Entry> entries)
+void addEntries(catalog::Directory &directory, QMenu *menu, std::span<const catalog::Entry> entries)
 {
     if (entries.size() > kEntriesPerMenu) {
         for (size_t first = 0; first < entries.size(); first += kEntriesPerMenu) {
             const std::span<const catalog::Entry> part =
                 entries.subspan(first, std::min(kEntriesPerMenu, entries.size() - first));
             const QString caption = QStringLiteral("%1–%2").arg(first + 1).arg(first + part.size());
-            auto *partMenu = new catalog::CatalogMenu(caption, menu);
+            auto *partMenu = new catalog::CatalogMenu(directory, caption, menu);
             menu->addMenu(partMenu);
             partMenu->setAccessibleName(caption);
             makeScrollable(partMenu);
-            partMenu->fillWhenFirstShown([partMenu, part] { addEntries(partMenu, part); });
+            partMenu->fillWhenFirstShown([&directory, partMenu, part] { addEntries(directory, partMenu, part); });
         }
         return;
     }
@@ -69,11 +69,11 @@ void addEntries(QMenu *menu, std::span<const catalog::Entry> entries)
     }
     // One connection a menu, not one an entry. A submenu's choice reaches
     // its parents too; each menu takes only its own.
-    QObject::connect(menu, &QMenu::triggered, menu, [menu, entries](QAction *action) {
+    QObject::connect(menu, &QMenu::triggered, menu, [&directory, menu, entries](QAction *action) {
         bool isEntry = false;
         const int at = action->data().toInt(&isEntry);
         if (action->parent() == menu && isEntry && at >= 0 && size_t(at) < entries.size())
-            catalog::runEntryAction(entries[size_t(at)]);
+            directory.open(entries[size_t(at)]);
     });
 }
 
@@ -89,7 +89,7 @@ void makeScrollable(QMenu *menu)
     menu->setStyle(style);
 }
 
-ListsMenu::ListsMenu(QWidget *parent) : QMenu(caption(), parent)
+ListsMenu::ListsMenu(UserLists &lists, QWidget *parent) : QMenu(caption(), parent), m_lists(lists)
 {
     setObjectName(QStringLiteral("myLists"));
     setAccessibleName(caption());
@@ -114,7 +114,7 @@ QString ListsMenu::caption()
 
 void ListsMenu::fill()
 {
-    std::shared_ptr<const Lists> lists = UserLists::instance().lists();
+    std::shared_ptr<const Lists> lists = m_lists.lists();
     if (lists == m_shown && !actions().isEmpty())
         return;
     clear();
@@ -124,7 +124,7 @@ void ListsMenu::fill()
         return;
     }
     for (const std::shared_ptr<const UserList> &list : *m_shown) {
-        catalog::CatalogMenu *menu = newSubmenu(this, list->root);
+        catalog::CatalogMenu *menu = newSubmenu(m_lists.directory(), this, list->root);
         menu->fillWhenFirstShown([this, menu, list = list.get()] { fillList(menu, *list); });
     }
 }
@@ -136,14 +136,15 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     const auto ungrouped = std::find_if(children.begin(), children.end(),
                                         [](const catalog::Entry &child) { return child.children.empty(); });
     for (auto child = children.begin(); child != ungrouped; ++child) {
-        catalog::CatalogMenu *group = newSubmenu(menu, *child);
-        group->fillWhenFirstShown([group, &entries = child->children] { addEntries(group, entries); });
+        catalog::CatalogMenu *group = newSubmenu(m_lists.directory(), menu, *child);
+        group->fillWhenFirstShown(
+            [&directory = m_lists.directory(), group, &entries = child->children] { addEntries(directory, group, entries); });
     }
-    addEntries(menu, std::span<const catalog::Entry>(children).subspan(size_t(ungrouped - children.begin())));
+    addEntries(m_lists.directory(), menu, std::span<const catalog::Entry>(children).subspan(size_t(ungrouped - children.begin())));
     menu->addSeparator();
     const QString name = list.name;
     QAction *refresh = menu->addAction(QStringLiteral("更新此列表"), this, [this, name] {
-        UserLists::instance().refresh(name, [this](const std::vector<Report> &reports) {
+        m_lists.refresh(name, [this](const std::vector<Report> &reports) {
             for (const Report &report : reports)
                 widgets::openMessageBox(reportText(report, true), QString(), boxOwner(), {});
         });
@@ -161,7 +162,7 @@ void ListsMenu::askToRemove(const QString &name)
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
-    if (const QString error = UserLists::instance().remove(name); !error.isEmpty())
+    if (const QString error = m_lists.remove(name); !error.isEmpty())
         widgets::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), boxOwner(), {});
 }
 

@@ -17,7 +17,7 @@ class ListsMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit ListsMenu(QWidget *parent);
+    ListsMenu(UserLists &lists, QWidget *parent);
 
     // The caption every list's entries are found under: the menu's own.
     static QString caption();
@@ -28,6 +28,7 @@ private:
     void askToRemove(const QString &name);
     QWidget *boxOwner() const;
 
+    UserLists &m_lists;
     // The lists the submenus were made from; they live as long as these.
     std::shared_ptr<const Lists> m_shown;
 };

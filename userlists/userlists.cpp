@@ -1,6 +1,5 @@
 #include "userlists/userlists.h"
 
-#include "favourites/habits.h"
 #include "platform/regularfile.h"
 #include "settings/usersettings.h"
 #include "userlists/listfetch.h"
@@ -22,32 +21,6 @@ namespace {
 // A day between background refreshes, as the user's lists change slowly
 // and their servers are not ours.
 constexpr qint64 kRefreshEverySeconds = 24 * 60 * 60;
-
-std::function<void(const QString &)> &problemReporter()
-{
-    static std::function<void(const QString &)> reporter;
-    return reporter;
-}
-
-void reportProblem(const QString &text)
-{
-    if (problemReporter())
-        problemReporter()(text);
-    else
-        std::fprintf(stderr, "kesmira: %s\n", qPrintable(text));
-}
-
-// The entries of every list by name, made on the first lookup of a set.
-struct NameIndex {
-    std::weak_ptr<const Lists> of;
-    QHash<QString, const catalog::Entry *> entries;
-};
-
-NameIndex &nameIndex()
-{
-    static NameIndex index;
-    return index;
-}
 
 // Runs `work` on a pool thread and `then` with its result on the window's
 // thread, unless `context` is gone by then. The pool is waited for at exit.
@@ -124,20 +97,15 @@ void readList(QObject *context, const QString &location, bool isAddress, const Q
 
 }  // namespace
 
-UserLists &UserLists::instance()
+UserLists::UserLists(catalog::Directory &directory, QObject *parent) : QObject(parent), m_directory(directory)
 {
-    static UserLists lists;
-    return lists;
+    m_directory.setListSource(this);
+    connect(this, &UserLists::changed, &m_directory, &catalog::Directory::tellListsChanged);
 }
 
-void UserLists::installEntryFinder()
+UserLists::~UserLists()
 {
-    catalog::setEntryFinder([](const QString &name) { return instance().find(name); });
-}
-
-void UserLists::setProblemReporter(std::function<void(const QString &text)> reporter)
-{
-    problemReporter() = std::move(reporter);
+    m_directory.setListSource(nullptr);
 }
 
 void UserLists::load()
@@ -150,7 +118,7 @@ void UserLists::load()
         lists->push_back(std::make_shared<const UserList>(std::move(list)));
     m_lists = std::move(lists);
     for (const QString &aside : std::as_const(loaded.setAside))
-        reportProblem(QStringLiteral("一个保存的列表无法读取，已改名保存为：\n%1").arg(aside));
+        m_directory.tell({catalog::Problem::Kind::ListSetAside, aside});
 }
 
 std::shared_ptr<const Lists> UserLists::lists()
@@ -164,20 +132,19 @@ const catalog::Entry *UserLists::find(const QString &entryName)
     if (!isListEntryName(entryName))
         return nullptr;
     load();
-    NameIndex &index = nameIndex();
-    if (index.of.lock() != m_lists) {
-        index.entries.clear();
+    if (m_indexed.lock() != m_lists) {
+        m_byName.clear();
         for (const std::shared_ptr<const UserList> &list : *m_lists) {
             for (const catalog::Entry &child : list->root.children) {
                 if (child.children.empty())
-                    index.entries.insert(child.name, &child);
+                    m_byName.insert(child.name, &child);
                 for (const catalog::Entry &entry : child.children)
-                    index.entries.insert(entry.name, &entry);
+                    m_byName.insert(entry.name, &entry);
             }
         }
-        index.of = m_lists;
+        m_indexed = m_lists;
     }
-    return index.entries.value(entryName);
+    return m_byName.value(entryName);
 }
 
 QString UserLists::freeName(const QString &wanted, const Lists &lists)
@@ -276,7 +243,7 @@ QString UserLists::remove(const QString &name)
         return QStringLiteral("there is no list named \"%1\"").arg(name);
     if (const QString error = store::remove(name); !error.isEmpty())
         return error;
-    favourites::Habits::instance().forgetNamesStartingWith(entryNamePrefixOf(name));
+    m_directory.forgetEntries(entryNamePrefixOf(name));
     auto lists = std::make_shared<Lists>(*m_lists);
     std::erase_if(*lists, [&name](const auto &list) { return list->name == name; });
     m_previous = std::exchange(m_lists, std::move(lists));
@@ -296,18 +263,10 @@ void UserLists::put(std::shared_ptr<const UserList> list)
     emit changed();
 }
 
-void UserLists::reloadForTesting()
+std::vector<catalog::ReachableEntry> UserLists::reachableEntries(std::shared_ptr<const Lists> *keep)
 {
-    m_previous.reset();
-    m_lists.reset();
-}
-
-std::vector<catalog::ReachableEntry> reachableEntries(bool withLists, std::shared_ptr<const Lists> *keep)
-{
-    auto entries = catalog::reachableEntries(catalog::Catalog::builtIn());
-    if (!withLists)
-        return entries;
-    *keep = UserLists::instance().lists();
+    auto entries = catalog::reachableEntries(m_directory.catalog());
+    *keep = lists();
     for (const std::shared_ptr<const UserList> &list : **keep) {
         const auto listed = catalog::reachableFrom(list->root, QString::fromUtf16(kListsCaption));
         entries.insert(entries.end(), listed.begin(), listed.end());

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "catalog/directory.h"
 #include "catalog/reachable.h"
 #include "userlists/listimport.h"
 #include "userlists/userlist.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -24,28 +26,29 @@ struct Report {
 
 using Lists = std::vector<std::shared_ptr<const UserList>>;
 
-// Every entry a user can reach: the catalog's, then, with `withLists`, those
-// of the user's lists under "我的列表", whose lists `keep` then holds.
-std::vector<catalog::ReachableEntry> reachableEntries(bool withLists, std::shared_ptr<const Lists> *keep);
-
 // The user's own lists in this program: read from disk the first time
 // something asks for them, never at start, and replaced whole, list by
 // list, when one is imported, refreshed or removed. What a caller holds of
-// an older set of lists stays valid while it holds it.
-class UserLists : public QObject {
+// an older set of lists stays valid while it holds it. Their entries are
+// found through the directory, which hears of every change and of a kept
+// list that had to be set aside.
+class UserLists : public QObject, public catalog::EntrySource {
     Q_OBJECT
 
 public:
-    static UserLists &instance();
-    // Lets catalog::findEntry find the lists' entries, so that favourites
-    // and recent opens of them are kept. Reads nothing; call at start,
-    // before anything reads the favourites.
-    static void installEntryFinder();
+    // Reads nothing: made at start, before anything reads the favourites.
+    explicit UserLists(catalog::Directory &directory, QObject *parent = nullptr);
+    ~UserLists() override;
+
+    catalog::Directory &directory() const { return m_directory; }
 
     // The lists now, by name; read from disk on the first call.
     std::shared_ptr<const Lists> lists();
     // An entry of a list by its name ("list:…"), or nullptr.
-    const catalog::Entry *find(const QString &entryName);
+    const catalog::Entry *find(const QString &entryName) override;
+    // Every entry a user can reach: the catalog's, then those of the lists
+    // under "我的列表", whose lists `keep` then holds.
+    std::vector<catalog::ReachableEntry> reachableEntries(std::shared_ptr<const Lists> *keep);
 
     // Imports a file (by its path) or an http(s) address as a new list:
     // read, fetched and parsed off the window's thread. Named `name`, which
@@ -58,34 +61,30 @@ public:
     // Refreshes the lists from addresses if that was last done a day ago or
     // more; nothing otherwise. For the window, once it is up.
     void refreshIfDue();
-    // Removes the list, its file and its entries' favourites and recent
-    // opens; empty, or why not.
+    // Removes the list and its file, and the directory forgets its
+    // entries (their favourites and recent opens go); empty, or why not.
     QString remove(const QString &name);
-
-    // Forgets what was read; the next use reads the folder again. For tests.
-    void reloadForTesting();
 
     // The name itself if no list has it, else "name (2)", "name (3)"...
     static QString freeName(const QString &wanted, const Lists &lists);
-
-    // Who tells the user that a stored list could not be read and was set
-    // aside; until set, standard error.
-    static void setProblemReporter(std::function<void(const QString &text)> reporter);
 
 signals:
     void changed();
 
 private:
-    UserLists() = default;
     void load();
     void put(std::shared_ptr<const UserList> list);
     void refreshNext(std::vector<std::shared_ptr<const UserList>> pending, std::shared_ptr<std::vector<Report>> reports,
                      std::function<void(std::vector<Report>)> done);
 
+    catalog::Directory &m_directory;
     std::shared_ptr<const Lists> m_lists;
     // The set before the last change, kept a while longer for anything
     // that still points into it.
     std::shared_ptr<const Lists> m_previous;
+    // The entries of every list by name, made on the first lookup of a set.
+    std::weak_ptr<const Lists> m_indexed;
+    QHash<QString, const catalog::Entry *> m_byName;
 };
 
 }  // namespace userlists

@@ -1,0 +1,99 @@
+#include "catalog/directory.h"
+
+#include "catalog/entryaction.h"
+#include "platform/shellopen.h"
+#include "settings/usersettings.h"
+
+#include <QPointer>
+
+namespace catalog {
+
+Directory::Directory(const Catalog &catalog, QObject *parent) : QObject(parent), m_catalog(catalog) {}
+
+void Directory::addProgramEntry(Entry entry)
+{
+    for (Entry &existing : m_programEntries) {
+        if (existing.name == entry.name) {
+            existing = std::move(entry);
+            return;
+        }
+    }
+    m_programEntries.push_back(std::move(entry));
+}
+
+const Entry *Directory::find(const QString &name) const
+{
+    if (const Entry *entry = m_catalog.find(name))
+        return entry;
+    for (const Entry &entry : m_programEntries) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return m_lists ? m_lists->find(name) : nullptr;
+}
+
+void Directory::hand(const Entry &entry, const QString &application)
+{
+    platform::OpenOptions options{.application = application,
+                                  .whenHandedOver = [self = QPointer<Directory>(this), name = entry.name] {
+                                      if (self)
+                                          emit self->entryOpened(name);
+                                  }};
+    if (entry.action == ActionKind::Stream)
+        platform::shellOpen(entry.target, std::move(options));
+    else if (const QByteArray file = handedOverFile(entry); !file.isEmpty())
+        platform::shellOpenFile(file, std::move(options));
+}
+
+void Directory::open(const Entry &entry)
+{
+    switch (entry.action) {
+    case ActionKind::Stream:
+    case ActionKind::Playlist:
+    case ActionKind::LocalFile:
+        hand(entry, settings::preferredApplication(targetKind(entry)));
+        break;
+    case ActionKind::Help:
+        emit helpRequested(entry.name);
+        break;
+    case ActionKind::None:
+        break;
+    }
+}
+
+void Directory::openWith(const Entry &entry, const QString &application)
+{
+    if (opensTarget(entry))
+        hand(entry, application);
+}
+
+void Directory::setLinkMarks(QHash<QString, LinkMark> marks, const QDateTime &checked)
+{
+    m_marks = std::move(marks);
+    m_lastCheck = checked;
+    ++m_marksGeneration;
+    emit linkMarksChanged();
+}
+
+void Directory::requestEntryMenu(const Entry &entry, QPoint globalPosition, QWidget *over)
+{
+    if (opensTarget(entry))
+        emit entryMenuRequested(entry, globalPosition, over);
+}
+
+void Directory::tellListsChanged()
+{
+    emit listsChanged();
+}
+
+void Directory::forgetEntries(const QString &namePrefix)
+{
+    emit entriesForgotten(namePrefix);
+}
+
+void Directory::tell(const Problem &problem)
+{
+    emit this->problem(problem);
+}
+
+}  // namespace catalog
