@@ -36,13 +36,15 @@
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QTimer>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -223,7 +225,16 @@ void FrmMain::connectUserLists()
     setAcceptDrops(true);
     // Lists from addresses are refreshed once a day, well after the window
     // is up and never at start.
-    QTimer::singleShot(kListRefreshDelayMs, this, [this] { m_lists.refreshIfDue(); });
+    QTimer::singleShot(kListRefreshDelayMs, this, [this] {
+        // Nobody asked for it: a list that failed is told on standard error
+        // only, and keeps its copy.
+        m_lists.refreshIfDue([](const std::vector<userlists::Report> &reports) {
+            for (const userlists::Report &report : reports) {
+                if (!report.ok())
+                    std::fprintf(stderr, "kesmira: %s\n", qPrintable(userlists::reportText(report, true)));
+            }
+        });
+    });
 }
 
 void FrmMain::refreshAllLists()

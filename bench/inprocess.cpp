@@ -11,6 +11,7 @@
 // style cache are created then): run each in a fresh process, as bench/run.sh
 // does, and take the median over processes.
 
+#include "tests/support/mainwindow.h"
 #include "app/frmmain.h"
 #include "catalog/menucarrier.h"
 #include "catalog/opentarget.h"
@@ -45,7 +46,7 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-FrmMain *g_window = nullptr;
+support::MainWindow *g_window = nullptr;
 XdgHandler *g_handler = nullptr;
 
 // Processes events for `ms` milliseconds.
@@ -101,7 +102,7 @@ void hideMenu(QMenu *menu)
 QMenu *timeCreationAndPopUp(benchmark::State &state, const QString &carrier, const char *menuName, QPoint position)
 {
     const Clock::time_point start = Clock::now();
-    catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(carrier);
+    catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(g_window->directory, carrier);
     QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
     const Clock::time_point created = Clock::now();
     if (!menu) {
@@ -145,7 +146,7 @@ BENCHMARK_CAPTURE(FirstPopUp, Form3/lianxuform30, "Form3", "lianxuform30")
 
 void RepeatedPopUp(benchmark::State &state, const char *carrierName, const char *menuName)
 {
-    catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(QLatin1String(carrierName));
+    catalog::MenuCarrier *instance = catalog::MenuCarrier::instance(g_window->directory, QLatin1String(carrierName));
     QMenu *menu = instance ? instance->menu(QLatin1String(menuName)) : nullptr;
     if (!menu) {
         state.SkipWithError("no such carrier or menu");
@@ -397,7 +398,7 @@ int main(int argc, char **argv)
 
     // Out of the way of the menus, so no entry is hovered.
     QCursor::setPos(0, 0);
-    auto window = std::make_unique<FrmMain>();
+    auto window = std::make_unique<support::MainWindow>();
     g_window = window.get();
     window->show();
     QDeadlineTimer deadline(10000);

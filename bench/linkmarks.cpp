@@ -1,9 +1,10 @@
 // What the link check's marks cost a user who never waits for the check
-// itself: a category menu popping up with marks as without, the look at the
-// kept results each time a menu opens, and reading and writing the results
-// of a check of the catalog beside a user's list of 50,000 channels.
+// itself: a category menu popping up with marks as without, and reading and
+// writing the results of a check of the catalog beside a user's list of
+// 50,000 channels.
 
 #include "catalog/catalog.h"
+#include "catalog/directory.h"
 #include "catalog/linkmarks.h"
 #include "catalog/menucarrier.h"
 #include "catalog/reachable.h"
@@ -26,6 +27,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kListEntries = 50000;
+
+// The program's directory, made in main().
+catalog::Directory *g_directory = nullptr;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -50,9 +54,9 @@ enum class Marks { None, Kept, Changed };
 void PopUp(benchmark::State &state, Marks marks)
 {
     const QHash<QString, catalog::LinkMark> dead = everyEntryDead();
-    catalog::setLinkMarks(marks == Marks::None ? QHash<QString, catalog::LinkMark>() : dead);
+    g_directory->setLinkMarks(marks == Marks::None ? QHash<QString, catalog::LinkMark>() : dead, {});
     catalog::MenuCarrier::discardAll();
-    QMenu *menu = catalog::MenuCarrier::instance(QStringLiteral("Form1"))->menu(QStringLiteral("huayumovie"));
+    QMenu *menu = catalog::MenuCarrier::instance(*g_directory, QStringLiteral("Form1"))->menu(QStringLiteral("huayumovie"));
     bench::popUpUntilPainted(menu);
     menu->hide();
     bench::settle(50);
@@ -60,7 +64,7 @@ void PopUp(benchmark::State &state, Marks marks)
     for (auto _ : state) {
         if (marks == Marks::Changed) {
             marked = !marked;
-            catalog::setLinkMarks(marked ? dead : QHash<QString, catalog::LinkMark>());
+            g_directory->setLinkMarks(marked ? dead : QHash<QString, catalog::LinkMark>(), {});
         }
         const Clock::time_point start = Clock::now();
         if (!bench::popUpUntilPainted(menu)) {
@@ -72,7 +76,7 @@ void PopUp(benchmark::State &state, Marks marks)
         bench::settle(50);
     }
     state.counters["entries"] = double(menu->actions().size());
-    catalog::setLinkMarks({});
+    g_directory->setLinkMarks({}, {});
 }
 BENCHMARK_CAPTURE(PopUp, unmarked, Marks::None)->Iterations(1)->Repetitions(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PopUp, marked, Marks::Kept)->Iterations(1)->Repetitions(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -107,8 +111,8 @@ void SaveResults(benchmark::State &state, bool list)
 BENCHMARK_CAPTURE(SaveResults, catalog, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SaveResults, list50k, true)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Reading them when the file has changed (the first menu after a check or
-// after start): the file parsed and the marks made by entry name.
+// Reading them when the file has changed (after start, or when the catalog
+// tool kept a check): the file parsed and the marks made by entry name.
 void ReadMarks(benchmark::State &state, bool list)
 {
     const QString error = linkcheck::saveCheckedLinks(checkResults(list), QDateTime::currentDateTimeUtc());
@@ -123,22 +127,12 @@ void ReadMarks(benchmark::State &state, bool list)
             state.SkipWithError("the results were not read");
             break;
         }
-        marked = linkcheck::marksOf(*links).size();
+        marked = linkcheck::marksOf(*links, catalog::Catalog::builtIn()).size();
     }
     state.counters["marks"] = double(marked);
 }
 BENCHMARK_CAPTURE(ReadMarks, catalog, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadMarks, list50k, true)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The look each menu's opening takes when nothing has changed: one stat.
-void UnchangedLook(benchmark::State &state)
-{
-    linkcheck::saveCheckedLinks(checkResults(false), QDateTime::currentDateTimeUtc());
-    linkcheck::updateLinkMarks();
-    for (auto _ : state)
-        linkcheck::updateLinkMarks();
-}
-BENCHMARK(UnchangedLook)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -148,6 +142,8 @@ int main(int argc, char **argv)
     QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     QApplication application(argc, argv);
+    catalog::Directory directory;
+    g_directory = &directory;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

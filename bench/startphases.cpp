@@ -15,6 +15,7 @@
 
 #include "app/frmmain.h"
 #include "buildsettings.h"
+#include "tests/support/kept.h"
 #include "instance/singleinstance.h"
 #include "widgets/fonts.h"
 #include "widgets/picture.h"
@@ -74,12 +75,14 @@ int main(int argc, char *argv[])
     }
     lap("font_substitutes");
 
+    std::unique_ptr<support::Kept> kept;
     std::unique_ptr<QWidget> window;
     if (bare) {
         window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setFixedSize(514, 370);
     } else {
-        window = std::make_unique<FrmMain>();
+        kept = std::make_unique<support::Kept>();
+        window = std::make_unique<FrmMain>(kept->directory, kept->lists, kept->habits);
     }
     lap("window_constructor");
     window->show();

@@ -8,6 +8,7 @@
 // "--write-list DIR" only writes it as the launcher keeps it, under DIR.
 
 #include "catalog/catalog.h"
+#include "catalog/directory.h"
 #include "catalog/menucarrier.h"
 #include "catalog/reachable.h"
 #include "search/searchindex.h"
@@ -94,6 +95,10 @@ void FirstUse(benchmark::State &state)
 }
 BENCHMARK(FirstUse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The program's directory and the user's lists in it, made in main().
+catalog::Directory *g_directory = nullptr;
+userlists::UserLists *g_lists = nullptr;
+
 std::vector<catalog::ReachableEntry> listed(const userlists::Lists &lists)
 {
     std::vector<catalog::ReachableEntry> entries;
@@ -107,7 +112,7 @@ std::vector<catalog::ReachableEntry> listed(const userlists::Lists &lists)
 // -- One keystroke's search: the catalog alone, and with the 50,000 entries ------
 void Keystroke(benchmark::State &state, bool withList, const char *typed)
 {
-    const auto lists = userlists::UserLists::instance().lists();
+    const auto lists = g_lists->lists();
     const search::SearchIndex index = withList ? search::SearchIndex(catalog::Catalog::builtIn(), listed(*lists))
                                                : search::SearchIndex(catalog::Catalog::builtIn());
     const QString query = QString::fromUtf8(typed);
@@ -174,7 +179,7 @@ void MenuOpening(benchmark::State &state, bool list)
         std::unique_ptr<userlists::ListsMenu> lists;
         QMenu *shown = nullptr;
         if (list) {
-            lists = std::make_unique<userlists::ListsMenu>(nullptr);
+            lists = std::make_unique<userlists::ListsMenu>(*g_lists, nullptr);
             emit lists->aboutToShow();
             auto *listMenu = lists->findChild<QMenu *>(
                 userlists::entryNamePrefixOf(QStringLiteral("channels")).chopped(1));
@@ -182,7 +187,7 @@ void MenuOpening(benchmark::State &state, bool list)
             shown = listMenu->findChildren<QMenu *>().value(0);
         } else {
             catalog::MenuCarrier::discardAll();
-            shown = catalog::MenuCarrier::instance(QStringLiteral("Form1"))->menu(QStringLiteral("huayumovie"));
+            shown = catalog::MenuCarrier::instance(*g_directory, QStringLiteral("Form1"))->menu(QStringLiteral("huayumovie"));
         }
         if (!shown || !bench::popUpUntilPainted(shown)) {
             state.SkipWithError("the menu did not open");
@@ -233,6 +238,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "userlists bench: cannot make the list: %s\n", qPrintable(made.error));
         return 1;
     }
+    catalog::Directory directory;
+    userlists::UserLists lists(directory);
+    g_directory = &directory;
+    g_lists = &lists;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -460,16 +460,17 @@ int importCommand(Kept &kept, const QStringList &arguments)
     const QString shownLocation = printable(catalog::maskedPassword(location));
     const QString listName = argumentText(run.parser.value(name));
     if (run.parser.isSet(name)) {
-        if (const QString problem = userlists::nameProblem(listName); !problem.isEmpty())
-            return run.finish(run.usageError(problem));
+        if (const auto problem = userlists::nameProblem(listName))
+            return run.finish(run.usageError(problemText(*problem)));
     }
     const userlists::Report report = waitFor<userlists::Report>([&](auto done) {
         kept.lists.importFrom(location, listName, done);
     });
-    for (const QString &skipped : report.skipped)
-        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(skipped)));
+    for (const userlists::ListProblem &skipped : report.skipped)
+        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(problemText(skipped))));
     if (!report.ok())
-        return run.finish(run.failure(QStringLiteral("cannot import %1: %2").arg(shownLocation, printable(report.error))));
+        return run.finish(run.failure(QStringLiteral("cannot import %1: %2")
+                                          .arg(shownLocation, printable(problemText(*report.error, report.skipped)))));
     run.console.out(QStringLiteral("Imported \"%1\": %2 entries, %3 lines skipped.\n")
                         .arg(printable(report.name))
                         .arg(report.entries)
@@ -517,10 +518,10 @@ int removeCommand(Kept &kept, const QStringList &arguments)
     if (run.parser.positionalArguments().isEmpty())
         return run.finish(run.usageError(QStringLiteral("remove needs the name of a list")));
     const QString name = argumentText(run.parser.positionalArguments().constFirst());
-    const QString error = kept.lists.remove(name);
+    const std::optional<userlists::ListProblem> error = kept.lists.remove(name);
     kept.habits.flush();
-    if (!error.isEmpty())
-        return run.finish(run.failure(QStringLiteral("cannot remove %1: %2").arg(printable(name), printable(error))));
+    if (error)
+        return run.finish(run.failure(QStringLiteral("cannot remove %1: %2").arg(printable(name), printable(problemText(*error)))));
     return run.finish(ExitOk);
 }
 
@@ -544,7 +545,7 @@ int refreshCommand(Kept &kept, const QStringList &arguments)
                                 .arg(report.skipped.size()));
         } else {
             run.console.err(QStringLiteral("kesmira-catalog: \"%1\" not refreshed, its last copy kept: %2\n")
-                                .arg(printable(report.name), printable(report.error)));
+                                .arg(printable(report.name), printable(problemText(*report.error, report.skipped))));
             status = ExitUsage;
         }
     }

@@ -1,6 +1,7 @@
 #include "catalogtool/problemwords.h"
 
 #include "platform/console.h"
+#include "playlists/problemwords.h"
 
 namespace catalogtool {
 namespace {
@@ -26,7 +27,110 @@ QString causeText(catalog::Problem::Cause cause)
     return {};
 }
 
+QString listText(const userlists::ListProblem &problem, const std::vector<userlists::ListProblem> &skipped)
+{
+    using Kind = userlists::ListProblem::Kind;
+    switch (problem.kind) {
+    case Kind::NameMissing:
+        return QStringLiteral("a list needs a name");
+    case Kind::NameTooLong:
+        return QStringLiteral("a list's name has at most %1 characters").arg(problem.number);
+    case Kind::NameControl:
+        return QStringLiteral("a list's name may not hold control characters");
+    case Kind::NameBlank:
+        return QStringLiteral("a list's name may not start or end with a blank");
+    case Kind::NameTaken:
+        return QStringLiteral("a list named \"%1\" exists already").arg(problem.detail);
+    case Kind::NoSuchList:
+        return QStringLiteral("there is no list named \"%1\"").arg(problem.detail);
+    case Kind::NotFetchable:
+        return QStringLiteral("only http and https addresses can be fetched");
+    case Kind::NoSuchFile:
+        return QStringLiteral("there is no such file");
+    case Kind::FileGone:
+        return QStringLiteral("its file is gone");
+    case Kind::FileUnreadable:
+        return problem.detail;
+    case Kind::HttpStatus:
+        return QStringLiteral("the server answered %1").arg(problem.number);
+    case Kind::HostNotFound:
+        return QStringLiteral("the server's name was not found");
+    case Kind::Refused:
+        return QStringLiteral("the server refused the connection");
+    case Kind::ConnectionFailed:
+        return QStringLiteral("the connection failed");
+    case Kind::TimedOut:
+        return QStringLiteral("no complete answer within %1 s").arg(problem.number);
+    case Kind::CutShort:
+        return QStringLiteral("the answer was cut short");
+    case Kind::TwoLengths:
+        return QStringLiteral("the server announced two different lengths");
+    case Kind::TooManyRedirects:
+        return QStringLiteral("redirected too often");
+    case Kind::HttpModule:
+        return QStringLiteral("the program's HTTP module is unusable: ") + problem.detail;
+    case Kind::TransferFailed:
+        return QStringLiteral("the transfer failed");
+    case Kind::Empty:
+        return QStringLiteral("it is empty");
+    case Kind::TooLarge:
+        return QStringLiteral("it is too large (more than %1 MiB)").arg(problem.number >> 20);
+    case Kind::Binary:
+        return QStringLiteral("it is a binary file, not a playlist");
+    case Kind::WebPage:
+        return QStringLiteral("it is a web page (HTML), not a playlist");
+    case Kind::NoFormat:
+        return QStringLiteral("it is not a playlist (M3U, XSPF, PLS or ASX)");
+    case Kind::Unusable:
+        return QStringLiteral("it is not a usable playlist: ")
+               + (problem.reader ? playlists::englishTextWithLine(*problem.reader) : QString());
+    case Kind::LinesNotEntries:
+        return QStringLiteral("it does not read as a playlist: %1 of its %2 lines name nothing to open")
+            .arg(problem.number)
+            .arg(problem.total);
+    case Kind::NoEntries:
+        return QStringLiteral("it holds no entries");
+    case Kind::NoneUsable:
+        return QStringLiteral("none of its %1 entries can be opened (%2)")
+            .arg(problem.total)
+            .arg(skipped.empty() ? QString() : problemText(skipped.front()));
+    case Kind::NotKept:
+        return QStringLiteral("it could not be kept: ") + problem.detail;
+    case Kind::NotRemoved:
+        return problem.detail;
+    case Kind::FromReader:
+        return problem.reader ? playlists::englishText(*problem.reader) : QString();
+    case Kind::NoAddress:
+        return QStringLiteral("no address");
+    case Kind::DashAddress:
+        return QStringLiteral("an address starting with '-' is refused");
+    case Kind::ControlInAddress:
+        return QStringLiteral("an address holding a control character is refused");
+    case Kind::SchemeWithoutAddress:
+        return QStringLiteral("'%1:' without an address after '//'").arg(problem.detail);
+    case Kind::FileFromAddress:
+        return QStringLiteral("a list from an address may not name files on this computer");
+    case Kind::BadFileAddress:
+        return QStringLiteral("an unusable file: address");
+    case Kind::NotAStreamScheme:
+        return QStringLiteral("'%1:' is not a stream a player opens").arg(problem.detail);
+    case Kind::WindowsPath:
+        return QStringLiteral("a Windows path");
+    case Kind::NotAStream:
+        return QStringLiteral("'%1' does not name a stream").arg(problem.detail);
+    case Kind::NotMedia:
+        return QStringLiteral("'%1' is not a media or playlist file").arg(problem.detail);
+    }
+    return {};
+}
+
 }  // namespace
+
+QString problemText(const userlists::ListProblem &problem, const std::vector<userlists::ListProblem> &skipped)
+{
+    const QString text = listText(problem, skipped);
+    return problem.line > 0 ? QStringLiteral("line %1: %2").arg(problem.line).arg(text) : text;
+}
 
 QString problemText(const catalog::Problem &problem)
 {

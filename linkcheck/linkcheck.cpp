@@ -1,6 +1,7 @@
 #include "linkcheck/linkcheck.h"
 
 #include "playlists/asxplaylist.h"
+#include "playlists/problemwords.h"
 
 #include "platform/regularfile.h"
 
@@ -60,7 +61,8 @@ void LinkCheck::prepare()
                 fault = QStringLiteral("playlist not read: ") + file.error;
             } else {
                 const playlists::Playlist playlist = playlists::readAsx(file.bytes);
-                fault = playlist.error.isEmpty() ? QString() : QStringLiteral("not an ASX playlist: ") + playlist.error;
+                fault = playlist.error ? QStringLiteral("not an ASX playlist: ") + playlists::englishTextWithLine(*playlist.error)
+                                       : QString();
                 for (const playlists::Item &item : playlist.items)
                     refs << item.target;
             }

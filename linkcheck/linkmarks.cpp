@@ -133,7 +133,9 @@ KeptMarks::KeptMarks(catalog::Directory &directory, QObject *parent)
     settle->setSingleShot(true);
     settle->setInterval(kSettleMs);
     connect(settle, &QTimer::timeout, this, [this] {
-        // The folder holds other files than this one.
+        // A folder made meanwhile is followed from now on; the folder
+        // holds other files than this one.
+        follow();
         if (stamp() != m_readStamp)
             read();
     });

@@ -8,9 +8,13 @@
 namespace platform {
 
 struct FileContent {
+    // Why it was not read, for the one who words it; System's words are
+    // `error`.
+    enum class Fault { None, Missing, Folder, NotRegular, TooLarge, System };
     QByteArray bytes;
-    QString error;  // empty when read; otherwise why not, "not a regular file"
+    QString error;  // empty when read; otherwise why not in English, "not a regular file"
     bool missing = false;  // nothing of that name
+    Fault fault = Fault::None;
     bool ok() const { return error.isEmpty(); }
 };
 

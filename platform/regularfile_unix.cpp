@@ -103,31 +103,37 @@ QString replaceWhole(const QByteArray &target, const QByteArray &content, mode_t
 FileContent readRegularFile(const QByteArray &path, qint64 maxBytes)
 {
     if (path.isEmpty() || path.contains('\0'))
-        return {{}, QStringLiteral("no such file"), true};
+        return {{}, QStringLiteral("no such file"), true, FileContent::Fault::Missing};
     // Without blocking: opening a FIFO for reading would wait for a writer.
     const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         const bool missing = errno == ENOENT || errno == ENOTDIR;
-        return {{}, lastError(), missing};
+        return {{}, lastError(), missing, missing ? FileContent::Fault::Missing : FileContent::Fault::System};
     }
     FileContent result;
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         result.error = lastError();
+        result.fault = FileContent::Fault::System;
     } else if (!S_ISREG(status.st_mode)) {
         result.error = S_ISDIR(status.st_mode) ? QStringLiteral("a folder, not a file")
                                                 : QStringLiteral("not a regular file");
+        result.fault = S_ISDIR(status.st_mode) ? FileContent::Fault::Folder : FileContent::Fault::NotRegular;
     } else if (status.st_size > maxBytes) {
         result.error = tooLargeReason(maxBytes);
+        result.fault = FileContent::Fault::TooLarge;
     } else {
         QFile file;
         // One byte more than allowed tells a file that grew while read.
         if (file.open(descriptor, QIODevice::ReadOnly, QFile::DontCloseHandle))
             result.bytes = file.read(maxBytes + 1);
-        if (file.error() != QFile::NoError)
+        if (file.error() != QFile::NoError) {
             result.error = file.errorString();
-        else if (result.bytes.size() > maxBytes)
+            result.fault = FileContent::Fault::System;
+        } else if (result.bytes.size() > maxBytes) {
             result.error = tooLargeReason(maxBytes);
+            result.fault = FileContent::Fault::TooLarge;
+        }
     }
     ::close(descriptor);
     if (!result.ok())

@@ -67,7 +67,7 @@ Playlist readAsx(const QByteArray &content)
     QXmlStreamReader reader(withLiteralAmpersandsEscaped(content));
     bool sawRoot = false;
     int depth = 0;
-    QString error;
+    std::optional<Problem> error;
     // The entry being read: its title may follow its references.
     int entryDepth = 0;
     QString entryTitle;
@@ -91,7 +91,8 @@ Playlist readAsx(const QByteArray &content)
             continue;
         if (!sawRoot) {
             if (!named(reader.name(), QLatin1StringView("asx"))) {
-                playlist.error = QStringLiteral("the root element is <%1>, not <ASX>").arg(reader.name());
+                playlist.error = Problem{Problem::Kind::WrongRoot, 0, reader.name().toString(), 0,
+                                         QStringLiteral("ASX")};
                 return playlist;
             }
             sawRoot = true;
@@ -112,12 +113,12 @@ Playlist readAsx(const QByteArray &content)
         }
     }
     if (reader.hasError())
-        playlist.error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        playlist.error = xml::readerError(reader);
     else if (!sawRoot)
-        playlist.error = QStringLiteral("no <ASX> element");
+        playlist.error = Problem{Problem::Kind::NoRoot, 0, {}, 0, QStringLiteral("ASX")};
     else if (playlist.items.empty())
-        playlist.error = QStringLiteral("no <REF> inside");
-    if (!playlist.error.isEmpty())
+        playlist.error = Problem{Problem::Kind::NoReference};
+    if (playlist.error)
         playlist.items.clear();
     return playlist;
 }

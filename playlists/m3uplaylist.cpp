@@ -76,7 +76,7 @@ Playlist readM3u(const QString &text)
     int lineNumber = 0;
 
     const auto noAddressAfter = [&playlist](const ExtInf &info) {
-        playlist.problems.push_back({info.line, QStringLiteral("#EXTINF with no address after it")});
+        playlist.problems.push_back({Problem::Kind::InfoWithoutAddress, info.line});
     };
 
     QStringView rest(text);
@@ -100,7 +100,7 @@ Playlist readM3u(const QString &text)
             ExtInf info;
             info.line = lineNumber;
             if (!parseExtInf(line.mid(8), &info))
-                playlist.problems.push_back({lineNumber, QStringLiteral("#EXTINF has no title after a comma")});
+                playlist.problems.push_back({Problem::Kind::InfoWithoutTitle, lineNumber});
             pending = std::move(info);
             continue;
         }

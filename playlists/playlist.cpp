@@ -100,8 +100,7 @@ Playlist readPlaylist(const QByteArray &content, Format format, const QString &n
         const QString text = decodedText(content, legacyFallback, &lossy);
         Playlist playlist = format == Format::M3u ? readM3u(text) : readPls(text);
         if (lossy)
-            playlist.problems.insert(playlist.problems.begin(),
-                                     {0, QStringLiteral("bytes that are not UTF-8 were replaced")});
+            playlist.problems.insert(playlist.problems.begin(), {Problem::Kind::NotUtf8});
         return playlist;
     }
     case Format::Xspf:
@@ -112,7 +111,7 @@ Playlist readPlaylist(const QByteArray &content, Format format, const QString &n
         break;
     }
     Playlist unknown;
-    unknown.error = QStringLiteral("not a playlist (M3U, XSPF, PLS or ASX)");
+    unknown.error = Problem{Problem::Kind::NoFormat};
     return unknown;
 }
 

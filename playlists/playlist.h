@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // Playlists as players in the wild write them: extended M3U, XSPF, PLS and
@@ -17,15 +18,38 @@ struct Item {
     int line = 0;    // where the item's address stands, from 1; 0 unknown
 };
 
-// Something the reader skipped: a line it could not read, or an item
-// without an address. Line 0 stands for the file as a whole.
+// Something the reader skipped (a line it could not read, an item without
+// an address), or why it gave the file up. Line 0 stands for the file as a
+// whole. Worded by whoever tells it (problemwords.h for English).
 struct Problem {
+    enum class Kind {
+        // Skipped, the rest read.
+        InfoWithoutAddress,    // "#EXTINF" with no address after it
+        InfoWithoutTitle,      // "#EXTINF" with no title after its comma
+        NotKeyValue,           // a PLS line that is no KEY=value
+        UnknownKey,            // a PLS key: `detail`
+        TitleWithoutFile,      // PLS "Title<number>" without "File<number>"
+        TrackWithoutLocation,  // an XSPF track
+        NotUtf8,               // bytes that are not UTF-8 were replaced
+        // The file given up.
+        NoFormat,              // not M3U, XSPF, PLS or ASX
+        WrongRoot,             // the root element is <`detail`>, not <`expected`>
+        NoRoot,                // no <`expected`> element
+        NoReference,           // an ASX without <REF>
+        NoPlaylistSection,     // a PLS without "[playlist]"
+        DocumentType,          // a document type declaration, refused
+        TooDeep,               // elements nested more than `number` deep
+        XmlError,              // `detail`: the XML reader's own words
+    };
+    Kind kind;
     int line = 0;
-    QString text;
+    QString detail = {};
+    qint64 number = 0;
+    QString expected = {};
 };
 
 struct Playlist {
-    QString error;  // empty when the file is a playlist of this format
+    std::optional<Problem> error;  // none when the file is a playlist of this format
     std::vector<Item> items;
     std::vector<Problem> problems;
 };

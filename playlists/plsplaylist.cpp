@@ -54,7 +54,7 @@ Playlist readPls(const QString &text)
             continue;
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0) {
-            playlist.problems.push_back({lineNumber, QStringLiteral("not a KEY=value line")});
+            playlist.problems.push_back({Problem::Kind::NotKeyValue, lineNumber});
             continue;
         }
         const QStringView key = line.left(equals).trimmed();
@@ -70,16 +70,16 @@ Playlist readPls(const QString &text)
             entry.titleLine = lineNumber;
         } else if (numberAfter(key, u"length") < 0 && key.compare(u"numberofentries", Qt::CaseInsensitive) != 0
                    && key.compare(u"version", Qt::CaseInsensitive) != 0) {
-            playlist.problems.push_back({lineNumber, QStringLiteral("unknown key '%1'").arg(key.left(40))});
+            playlist.problems.push_back({Problem::Kind::UnknownKey, lineNumber, key.left(40).toString()});
         }
     }
     if (!sawSection) {
-        playlist.error = QStringLiteral("no [playlist] section");
+        playlist.error = Problem{Problem::Kind::NoPlaylistSection};
         return playlist;
     }
     for (auto &[number, entry] : entries) {
         if (!entry.hasFile) {
-            playlist.problems.push_back({entry.titleLine, QStringLiteral("Title%1 has no File%1").arg(number)});
+            playlist.problems.push_back({Problem::Kind::TitleWithoutFile, entry.titleLine, {}, number});
             continue;
         }
         playlist.items.push_back(std::move(entry.item));

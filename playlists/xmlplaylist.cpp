@@ -2,21 +2,25 @@
 
 namespace playlists::xml {
 
-bool readNext(QXmlStreamReader &reader, int *depth, QString *error)
+bool readNext(QXmlStreamReader &reader, int *depth, std::optional<Problem> *error)
 {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (token == QXmlStreamReader::DTD) {
-        *error = QStringLiteral("line %1: a document type declaration, which playlists do not need, is refused")
-                     .arg(reader.lineNumber());
+        *error = Problem{Problem::Kind::DocumentType, int(reader.lineNumber())};
         return false;
     }
     if (token == QXmlStreamReader::EndElement)
         --*depth;
     if (token == QXmlStreamReader::StartElement && ++*depth > kMaxDepth) {
-        *error = QStringLiteral("line %1: elements nested more than %2 deep").arg(reader.lineNumber()).arg(kMaxDepth);
+        *error = Problem{Problem::Kind::TooDeep, int(reader.lineNumber()), {}, kMaxDepth};
         return false;
     }
     return true;
+}
+
+Problem readerError(const QXmlStreamReader &reader)
+{
+    return {Problem::Kind::XmlError, int(reader.lineNumber()), reader.errorString()};
 }
 
 }  // namespace playlists::xml

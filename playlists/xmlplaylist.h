@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playlists/playlist.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
@@ -20,6 +22,9 @@ inline bool named(QStringView name, QLatin1StringView expected)
 // Reads the next token, refusing what a playlist never needs: a document
 // type declaration (the door to entity expansion) and nesting past
 // kMaxDepth. False with *error set when the document must be given up.
-bool readNext(QXmlStreamReader &reader, int *depth, QString *error);
+bool readNext(QXmlStreamReader &reader, int *depth, std::optional<Problem> *error);
+
+// Why the reader gave up, with its line.
+Problem readerError(const QXmlStreamReader &reader);
 
 }  // namespace playlists::xml

@@ -14,7 +14,7 @@ Playlist readXspf(const QByteArray &content)
     bool inTrack = false;
     Item track;
     int trackLine = 0;
-    QString error;
+    std::optional<Problem> error;
     while (!reader.atEnd()) {
         if (!xml::readNext(reader, &depth, &error)) {
             playlist.error = error;
@@ -24,7 +24,8 @@ Playlist readXspf(const QByteArray &content)
         if (reader.isStartElement()) {
             if (!sawRoot) {
                 if (!named(reader.name(), QLatin1StringView("playlist"))) {
-                    playlist.error = QStringLiteral("the root element is <%1>, not <playlist>").arg(reader.name());
+                    playlist.error = Problem{Problem::Kind::WrongRoot, 0, reader.name().toString(),
+                                             0, QStringLiteral("playlist")};
                     return playlist;
                 }
                 sawRoot = true;
@@ -48,16 +49,16 @@ Playlist readXspf(const QByteArray &content)
         } else if (reader.isEndElement() && inTrack && named(reader.name(), QLatin1StringView("track"))) {
             inTrack = false;
             if (track.target.isEmpty())
-                playlist.problems.push_back({trackLine, QStringLiteral("a track without a <location>")});
+                playlist.problems.push_back({Problem::Kind::TrackWithoutLocation, trackLine});
             else
                 playlist.items.push_back(std::move(track));
         }
     }
     if (reader.hasError()) {
-        playlist.error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+        playlist.error = xml::readerError(reader);
         playlist.items.clear();
     } else if (!sawRoot) {
-        playlist.error = QStringLiteral("no <playlist> element");
+        playlist.error = Problem{Problem::Kind::NoRoot, 0, {}, 0, QStringLiteral("playlist")};
     }
     return playlist;
 }

@@ -11,7 +11,7 @@
 class TestAccessibility : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
 
     // WCAG's relative luminance and contrast ratio.
     static double luminance(QRgb rgb)

@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/directory.h"
 #include "catalog/entryaction.h"
 #include "tests/support/process.h"
 #include "tests/support/xdghandler.h"
@@ -122,7 +123,7 @@ private slots:
         const catalog::Entry *source = edited.find(QStringLiteral("movi999a"));
         QVERIFY(source);
         QCOMPARE(source->pinyin, QStringLiteral("di zhi yi"));
-        catalog::runEntryAction(*source);
+        catalog::Directory(edited).open(*source);
         QCOMPARE(handler.waitForTargets(1), QList<QByteArray>{QStringLiteral("rtsp://192.0.2.99/movie/英雄 [1].rmvb").toUtf8()});
     }
 

@@ -18,7 +18,7 @@ class TestCategoryBar : public QObject {
 
 private:
     XdgHandler m_handler;
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
 
     widgets::SkinButton *button(const QString &name) const
     {
@@ -238,7 +238,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, hiddenAncestor);
         catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(
-            entry.startsWith(QLatin1String("lianxu")) ? QStringLiteral("Form3") : QStringLiteral("Form1"));
+            m_window->directory, entry.startsWith(QLatin1String("lianxu")) ? QStringLiteral("Form3") : QStringLiteral("Form1"));
         auto *ancestor = carrier->findChild<QAction *>(hiddenAncestor);
         QVERIFY(ancestor);
         QVERIFY(!ancestor->isVisible());
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(data);
         QCOMPARE(data->target.section(QLatin1Char(':'), 0, 0), QString::fromLatin1(QTest::currentDataTag()));
         catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(
-            entry.startsWith(QLatin1String("lianxu")) ? QStringLiteral("Form3") : QStringLiteral("Form1"));
+            m_window->directory, entry.startsWith(QLatin1String("lianxu")) ? QStringLiteral("Form3") : QStringLiteral("Form1"));
         carrier->findChild<QAction *>(entry)->trigger();
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{data->target.toUtf8()});
     }

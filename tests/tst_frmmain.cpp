@@ -21,7 +21,7 @@ class TestFrmMain : public QObject {
 
 private:
     XdgHandler m_handler;
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
 
     QLabel *label(const char *name) const { return m_window->findChild<QLabel *>(QLatin1String(name)); }
     bool underlined(const char *name) const { return label(name)->font().underline(); }

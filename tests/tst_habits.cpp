@@ -1,6 +1,8 @@
+#include "app/problemwords.h"
 #include "catalog/catalog.h"
 #include "favourites/habits.h"
 #include "settings/usersettings.h"
+#include "tests/support/kept.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +25,12 @@ class TestHabits : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    // Made anew as a start of the program makes them.
+    std::unique_ptr<support::Kept> m_kept;
+    // What the window would tell, in its words.
     QStringList m_told;
 
-    static favourites::Habits &habits() { return favourites::Habits::instance(); }
+    favourites::Habits &habits() { return m_kept->habits; }
     static QString path() { return favourites::Habits::filePath(); }
 
     static void write(const QByteArray &content)
@@ -53,7 +58,11 @@ class TestHabits : public QObject {
     // Reads the file again as a new start would, with what it told the user.
     void reload()
     {
-        habits().reloadForTesting();
+        m_kept.reset();
+        m_kept = std::make_unique<support::Kept>();
+        connect(&m_kept->directory, &catalog::Directory::problem, this,
+                [this](const catalog::Problem &problem) { m_told.append(problemText(problem)); });
+        habits().favourites();  // the first use reads the file
         QCoreApplication::processEvents();
     }
 
@@ -62,7 +71,6 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
-        favourites::Habits::setProblemReporter([this](const QString &text) { m_told.append(text); });
     }
 
     void init()
@@ -251,7 +259,7 @@ private slots:
         first.favourites = QStringList(200, QStringLiteral("movi104"));
         second.favourites = QStringList(300, QStringLiteral("movi213a"));
         const QByteArray a = favourites::habitsToJson(first), b = favourites::habitsToJson(second);
-        QVERIFY(favourites::writeHabits(path(), a).isEmpty());
+        QVERIFY(!favourites::writeHabits(path(), a));
         std::atomic<bool> stop = false;
         const auto writer = [&](const QByteArray &json) {
             while (!stop)

@@ -19,7 +19,7 @@ class TestHelpCommands : public QObject {
 
 private:
     XdgHandler m_handler;
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
 
     struct BoxSeen {
         QString title, text;

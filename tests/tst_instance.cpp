@@ -3,6 +3,7 @@
 // a session bus of the test's own or none, and a handler registered with the
 // real xdg-open in a temporary home.
 
+#include "tests/support/mainwindow.h"
 #include "app/frmmain.h"
 #include "buildsettings.h"
 #include "catalog/catalog.h"
@@ -348,7 +349,7 @@ private slots:
     // What the find list shows: the query asked for, whatever was typed.
     void findShowsTheQuery()
     {
-        FrmMain window;
+        support::MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (const QString &query : {QStringLiteral("gf"), QStringLiteral("功夫"), QString()}) {

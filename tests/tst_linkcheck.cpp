@@ -47,7 +47,7 @@ class TestLinkCheck : public QObject {
     LoopbackServer m_httpNotFound{LoopbackServer::Kind::HttpNotFound};
     LoopbackServer m_silent{LoopbackServer::Kind::Silent, &m_silentTally};
     quint16 m_closedPort = 0;
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
 
     // Caption, and the mark a check leaves on it.
     struct Channel {
@@ -74,9 +74,9 @@ class TestLinkCheck : public QObject {
     }
 
     // The list's entry of that caption.
-    static const catalog::Entry *listEntry(const QString &caption)
+    const catalog::Entry *listEntry(const QString &caption) const
     {
-        for (const auto &list : *userlists::UserLists::instance().lists()) {
+        for (const auto &list : *m_window->lists.lists()) {
             for (const catalog::Entry &group : list->root.children) {
                 for (const catalog::Entry &entry : group.children) {
                     if (entry.caption == caption)
@@ -169,11 +169,6 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(list);
         file.close();
-        std::optional<userlists::Report> report;
-        userlists::UserLists::instance().importFrom(path, {}, [&report](userlists::Report done) { report = done; });
-        QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 20000);
-        QVERIFY2(report->ok(), qPrintable(report->error));
-
         // The window's check covers the catalog too, whose hosts are beyond
         // loopback: in the tests' network they fail at once, and nothing is
         // sent to them.
@@ -182,6 +177,11 @@ private slots:
         linkcheck::WindowCheck::setLimitsForTesting(64, 1000);
         m_window = support::showMainWindow();
         QVERIFY(m_window);
+
+        std::optional<userlists::Report> report;
+        m_window->lists.importFrom(path, {}, [&report](userlists::Report done) { report = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 20000);
+        QVERIFY(report->ok());
     }
 
     void cleanupTestCase() { support::closeMainWindow(m_window); }
@@ -230,11 +230,13 @@ private slots:
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
             QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         }
-        linkcheck::updateLinkMarks(now);
-        const catalog::LinkMark mark = catalog::linkMarkOf(listEntry(QStringLiteral("拒台"))->name);
+        catalog::Directory directory;
+        directory.setListSource(&m_window->lists);
+        linkcheck::KeptMarks(directory).read(now);
+        const catalog::LinkMark mark = directory.linkMarkOf(listEntry(QStringLiteral("拒台"))->name);
         QCOMPARE(mark, marked ? catalog::LinkMark::Dead : catalog::LinkMark::None);
-        QCOMPARE(catalog::linkMarkOf(listEntry(QStringLiteral("好台"))->name), catalog::LinkMark::None);
-        const QDateTime checked = linkcheck::lastCheck();
+        QCOMPARE(directory.linkMarkOf(listEntry(QStringLiteral("好台"))->name), catalog::LinkMark::None);
+        const QDateTime checked = directory.lastCheck();
         QCOMPARE(checked.isValid() ? linkcheck::lastCheckText(checked, now) : QString(), lastCheck);
         for (QWidget *widget : QApplication::topLevelWidgets())
             QVERIFY2(!(qobject_cast<QMessageBox *>(widget) && widget->isVisible()), "a box was shown");
@@ -385,9 +387,10 @@ private slots:
     // "kesmira-catalog check --save" writes the file the window reads.
     void checkedByTheCatalogTool()
     {
+        // The window follows the file.
+        const catalog::Directory &directory = m_window->directory;
         QFile::remove(linkcheck::checkedLinksFile());
-        linkcheck::updateLinkMarks();
-        QCOMPARE(catalog::linkMarkOf(listEntry(QStringLiteral("拒台"))->name), catalog::LinkMark::None);
+        QTRY_COMPARE(directory.linkMarkOf(listEntry(QStringLiteral("拒台"))->name), catalog::LinkMark::None);
         QProcess tool;
         tool.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("check"), QStringLiteral("--save"), QStringLiteral("--lists"),
                                                           QStringLiteral("--timeout"), QStringLiteral("1"),
@@ -395,9 +398,8 @@ private slots:
         // The servers live in this process: keep serving while it runs.
         QTRY_VERIFY_WITH_TIMEOUT(tool.state() == QProcess::NotRunning, 60000);
         QCOMPARE(tool.exitCode(), 1);
-        linkcheck::updateLinkMarks();
         for (const Channel &channel : channels())
-            QCOMPARE(catalog::linkMarkOf(listEntry(channel.caption)->name), channel.mark);
+            QTRY_COMPARE(directory.linkMarkOf(listEntry(channel.caption)->name), channel.mark);
     }
 
     void titles_data()
@@ -435,7 +437,7 @@ private slots:
             if (sources[i] >= 0)
                 links.targets.push_back({linkcheck::targetKey(film.children[size_t(i)].target, {}), linkcheck::LinkState(sources[i]), {}});
         }
-        const QHash<QString, catalog::LinkMark> marks = linkcheck::marksOf(links);
+        const QHash<QString, catalog::LinkMark> marks = linkcheck::marksOf(links, catalog::Catalog::builtIn());
         QCOMPARE(marks.value(film.name, catalog::LinkMark::None), title);
         QCOMPARE(marks.value(film.children[0].name, catalog::LinkMark::None), catalog::LinkMark::Dead);
     }

@@ -1,3 +1,4 @@
+#include "tests/support/mainwindow.h"
 #include "app/frmmain.h"
 #include "buildsettings.h"
 #include "platform/programfolder.h"
@@ -16,7 +17,7 @@ class TestMainWindowLook : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
     QImage m_desktopBefore;
 
     QWidget *control(const QString &name) const { return m_window->findChild<QWidget *>(name); }
@@ -38,7 +39,7 @@ private slots:
     void initTestCase()
     {
         platform::setProgramFolderForTesting(QStringLiteral(KESMIRA_BUILD_DIR));
-        m_window = std::make_unique<FrmMain>();
+        m_window = std::make_unique<support::MainWindow>();
         // The desktop where the window will stand, for the corners.
         const QRect area(m_window->pos(), m_window->size());
         m_desktopBefore = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();

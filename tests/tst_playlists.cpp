@@ -1,4 +1,5 @@
 #include "playlists/playlist.h"
+#include "playlists/problemwords.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ class TestPlaylists : public QObject {
     {
         QStringList problems;
         for (const playlists::Problem &problem : playlist.problems)
-            problems << QStringLiteral("%1: %2").arg(problem.line).arg(problem.text);
+            problems << QStringLiteral("%1: %2").arg(problem.line).arg(playlists::englishText(problem));
         return problems;
     }
 
@@ -41,7 +42,7 @@ class TestPlaylists : public QObject {
         QFETCH(QString, error);
         QCOMPARE(playlists::formatOf(content, name), format);
         const playlists::Playlist playlist = playlists::readPlaylist(content, format, name);
-        QCOMPARE(playlist.error, error);
+        QCOMPARE(playlist.error ? playlists::englishTextWithLine(*playlist.error) : QString(), error);
         QCOMPARE(itemsOf(playlist), items);
         QCOMPARE(problemsOf(playlist), problems);
     }

@@ -21,7 +21,7 @@ class TestSearch : public QObject {
 
 private:
     XdgHandler m_handler;
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
     std::unique_ptr<search::SearchIndex> m_index;
 
     // "gf" for "gong fu".
@@ -48,7 +48,7 @@ private:
     {
         const catalog::Entry *entry = catalog::Catalog::builtIn().find(entryName);
         const bool form3 = entryName.startsWith(QLatin1String("lianxu")) || entryName.startsWith(QLatin1String("nettv"));
-        catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(form3 ? QStringLiteral("Form3") : QStringLiteral("Form1"));
+        catalog::MenuCarrier *carrier = catalog::MenuCarrier::instance(m_window->directory, form3 ? QStringLiteral("Form3") : QStringLiteral("Form1"));
         auto *action = carrier->findChild<QAction *>(entryName);
         if (!entry || !action)
             return "<no such menu entry>";

@@ -1,3 +1,4 @@
+#include "tests/support/mainwindow.h"
 #include "app/frmmain.h"
 #include "widgets/fonts.h"
 #include "net/internettransfer.h"
@@ -103,7 +104,7 @@ private:
     QTemporaryDir m_serverDir;
     QString m_planPath;
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<FrmMain> m_main;
+    std::unique_ptr<support::MainWindow> m_main;
     QList<Box> m_boxes;
     QTimer m_boxWatcher;
     // Boxes are read but left open, for a test that closes under them.
@@ -221,7 +222,7 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         // A write beyond the file size limit fails instead of ending us.
         std::signal(SIGXFSZ, SIG_IGN);
-        m_main = std::make_unique<FrmMain>();
+        m_main = std::make_unique<support::MainWindow>();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         m_startPeakKiB = peakMemoryKiB();

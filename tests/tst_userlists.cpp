@@ -1,17 +1,22 @@
 #include "catalog/reachable.h"
+#include "catalogtool/problemwords.h"
 #include "favourites/habits.h"
 #include "search/searchindex.h"
 #include "settings/usersettings.h"
 #include "userlists/listimport.h"
+#include "userlists/listsmenu.h"
+#include "userlists/listwords.h"
 #include "userlists/liststore.h"
 #include "userlists/pinyin.h"
 #include "userlists/userlists.h"
+#include "tests/support/kept.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +30,8 @@ class TestUserLists : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    // Made anew for each test, as a start of the program reads the folder.
+    std::unique_ptr<support::Kept> m_kept;
     QStringList m_told;
     QProcess m_server;
     QString m_planPath;
@@ -58,31 +65,57 @@ class TestUserLists : public QObject {
                        .toJson());
     }
 
-    static userlists::Report importNow(const QString &location, const QString &name = {})
+    // Why an import or a refresh failed, in the catalog tool's words; empty
+    // when it did not.
+    template<typename Result>
+    static QString errorOf(const Result &result)
+    {
+        return result.error ? catalogtool::problemText(*result.error, result.skipped) : QString();
+    }
+
+    static QStringList skippedOf(const userlists::ImportResult &result)
+    {
+        QStringList skipped;
+        for (const userlists::ListProblem &problem : result.skipped)
+            skipped << catalogtool::problemText(problem);
+        return skipped;
+    }
+
+    userlists::Report importNow(const QString &location, const QString &name = {})
     {
         std::optional<userlists::Report> report;
-        UserLists::instance().importFrom(location, name, [&report](userlists::Report done) { report = done; });
+        m_kept->lists.importFrom(location, name, [&report](userlists::Report done) { report = done; });
         if (!QTest::qWaitFor([&report] { return report.has_value(); }, 20000))
-            return {name, QStringLiteral("no answer"), 0, {}};
+            return {name, userlists::ListProblem{userlists::ListProblem::Kind::TransferFailed}, 0, {}};
         return *report;
     }
 
-    static std::vector<userlists::Report> refreshNow(const QString &name = {})
+    std::vector<userlists::Report> refreshNow(const QString &name = {})
     {
         std::optional<std::vector<userlists::Report>> reports;
-        UserLists::instance().refresh(name, [&reports](std::vector<userlists::Report> done) { reports = done; });
+        m_kept->lists.refresh(name, [&reports](std::vector<userlists::Report> done) { reports = done; });
         if (!QTest::qWaitFor([&reports] { return reports.has_value(); }, 20000))
             return {};
         return *reports;
     }
 
-    static std::shared_ptr<const userlists::UserList> listNamed(const QString &name)
+    std::shared_ptr<const userlists::UserList> listNamed(const QString &name)
     {
-        for (const auto &list : *UserLists::instance().lists()) {
+        for (const auto &list : *m_kept->lists.lists()) {
             if (list->name == name)
                 return list;
         }
         return nullptr;
+    }
+
+    // As the program starts again: the lists and habits read anew, what
+    // was changed written first.
+    void restart()
+    {
+        m_kept.reset();
+        m_kept = std::make_unique<support::Kept>();
+        connect(&m_kept->directory, &catalog::Directory::problem, this,
+                [this](const catalog::Problem &problem) { m_told.append(problem.path); });
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -101,9 +134,6 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
-        UserLists::installEntryFinder();
-        UserLists::setProblemReporter([this](const QString &text) { m_told.append(text); });
-        favourites::Habits::setProblemReporter([this](const QString &text) { m_told.append(text); });
 
         m_planPath = m_home.filePath(QStringLiteral("plan.json"));
         plan(200, "#EXTM3U\n");
@@ -125,8 +155,7 @@ private slots:
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
         QDir(m_home.filePath(QStringLiteral("data"))).removeRecursively();
-        UserLists::instance().reloadForTesting();
-        favourites::Habits::instance().reloadForTesting();
+        restart();
         m_told.clear();
     }
 
@@ -186,10 +215,10 @@ private slots:
                                                        : m_home.filePath(QStringLiteral("lists/tv.m3u")),
                                            fromAddress};
         const userlists::ImportResult result = userlists::importPlaylist(content, source, QStringLiteral("tv"));
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(errorOf(result)));
         entries.replaceInStrings(QStringLiteral("HOME"), QDir::cleanPath(m_home.path()));
         QCOMPARE(entriesOf(result.list), entries);
-        QCOMPARE(result.skipped, skipped);
+        QCOMPARE(skippedOf(result), skipped);
     }
 
     void refusesWhatIsNoPlaylist_data()
@@ -223,7 +252,53 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(QString, error);
         const userlists::ListSource source{QStringLiteral("http://h.example/get"), true, contentType};
-        QCOMPARE(userlists::importPlaylist(content, source, QStringLiteral("tv")).error, error);
+        QCOMPARE(errorOf(userlists::importPlaylist(content, source, QStringLiteral("tv"))), error);
+    }
+
+    // The window tells why in its own words, the skipped lines by number.
+    void windowTellsInChinese_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a web page saved as .m3u")
+            << QByteArray("<!DOCTYPE html>\n<html><body>Log in</body></html>")
+            << QStringLiteral("无法导入播放列表：这是网页（HTML），不是播放列表");
+        QTest::newRow("nothing a player opens")
+            << QByteArray("#EXTM3U\nftp://a.example/x\n")
+            << QStringLiteral("无法导入播放列表：1 个条目都无法打开（第 2 行：“ftp:”不是播放器能打开的流）");
+        QTest::newRow("some lines skipped")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://a.example/b\nmms:\n")
+            << QStringLiteral("已导入列表“tv”：1 个条目。\n跳过了 2 处：\n第 2 行：#EXTINF 后面没有地址\n"
+                              "第 5 行：“mms:”后面没有“//”和地址");
+        QTest::newRow("broken XML")
+            << QByteArray("<playlist><trackList>")
+            << QStringLiteral("无法导入播放列表：这个播放列表无法使用：第 1 行：XML 格式错误（Premature end of document.）");
+    }
+    void windowTellsInChinese()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, told);
+        const userlists::ImportResult result =
+            userlists::importPlaylist(content, {QStringLiteral("http://h.example/tv.m3u"), true}, QStringLiteral("tv"));
+        userlists::Report report{QStringLiteral("tv"), result.error, result.list.entryCount(), result.skipped};
+        QCOMPARE(userlists::reportText(report, false), told);
+    }
+
+    // Every reason has words in both languages, and the window's hold no
+    // English beyond the names of formats and schemes.
+    void wordsForEveryReason()
+    {
+        using Kind = userlists::ListProblem::Kind;
+        static const QRegularExpression english(QStringLiteral("\\b[a-z]{3,}\\b"));
+        for (int kind = 0; kind <= int(Kind::NotMedia); ++kind) {
+            const userlists::ListProblem problem{Kind(kind), 3, QStringLiteral("X"), 7, 9,
+                                                 playlists::Problem{playlists::Problem::Kind::NoReference}};
+            const QString chinese = userlists::problemText(problem);
+            QVERIFY2(!catalogtool::problemText(problem).isEmpty(), qPrintable(QString::number(kind)));
+            QVERIFY2(chinese.startsWith(QStringLiteral("第 3 行：")) && chinese.size() > 6, qPrintable(chinese));
+            QVERIFY2(!english.match(QString(chinese).remove(QStringLiteral("http")).remove(QStringLiteral("file"))).hasMatch(),
+                     qPrintable(chinese));
+        }
     }
 
     void pinyinForTheSearch_data()
@@ -249,30 +324,29 @@ private slots:
                                        "#EXTM3U\n#EXTINF:-1 group-title=\"足球\",中央五套\nhttp://a.example/5\n"
                                        "#EXTINF:-1,Twin\nhttp://a.example/t\n#EXTINF:-1,Twin\nhttp://a.example/t\n");
         const userlists::Report report = importNow(path);
-        QVERIFY2(report.ok(), qPrintable(report.error));
+        QVERIFY2(report.ok(), qPrintable(errorOf(report)));
         QCOMPARE(report.name, QStringLiteral("体育"));
         QCOMPARE(report.entries, 3);
         QVERIFY(QFileInfo::exists(userlists::store::pathOf(QStringLiteral("体育"))));
         QCOMPARE(importNow(path).name, QStringLiteral("体育 (2)"));
-        QCOMPARE(importNow(path, QStringLiteral("体育")).error, QStringLiteral("a list named \"体育\" exists already"));
+        QCOMPARE(errorOf(importNow(path, QStringLiteral("体育"))), QStringLiteral("a list named \"体育\" exists already"));
 
         // A new start: read from disk, the same names.
         const auto before = listNamed(QStringLiteral("体育"));
         const QString favourite = before->root.children.front().children.front().name;
         const QString twin = before->root.children.back().name;
         QVERIFY(twin.endsWith(QLatin1String(":2")));
-        favourites::Habits::instance().setFavourite(favourite, true);
-        favourites::Habits::instance().recordOpened(twin);
-        favourites::Habits::instance().flush();
-        UserLists::instance().reloadForTesting();
-        favourites::Habits::instance().reloadForTesting();
-        QCOMPARE(favourites::Habits::instance().favourites(), QStringList{favourite});
-        const catalog::Entry *found = catalog::findEntry(favourite);
+        m_kept->habits.setFavourite(favourite, true);
+        m_kept->habits.recordOpened(twin);
+        m_kept->habits.flush();
+        restart();
+        QCOMPARE(m_kept->habits.favourites(), QStringList{favourite});
+        const catalog::Entry *found = m_kept->directory.find(favourite);
         QVERIFY(found);
         QCOMPARE(found->target, QStringLiteral("http://a.example/5"));
 
         // The search finds it by caption, pinyin and initials, under its path.
-        const auto lists = UserLists::instance().lists();
+        const auto lists = m_kept->lists.lists();
         std::vector<catalog::ReachableEntry> listed;
         for (const auto &list : *lists) {
             const auto entries = catalog::reachableFrom(list->root, QString::fromUtf16(userlists::kListsCaption));
@@ -285,15 +359,17 @@ private slots:
             QCOMPARE(results.front()->path, QStringLiteral("我的列表 › 体育 › 足球 › 中央五套"));
         }
 
-        QSignalSpy changed(&UserLists::instance(), &UserLists::changed);
-        QCOMPARE(UserLists::instance().remove(QStringLiteral("体育")), QString());
+        QSignalSpy changed(&m_kept->lists, &UserLists::changed);
+        QVERIFY(!m_kept->lists.remove(QStringLiteral("体育")));
         QCOMPARE(changed.size(), 1);
         QVERIFY(!QFileInfo::exists(userlists::store::pathOf(QStringLiteral("体育"))));
-        QVERIFY(favourites::Habits::instance().favourites().isEmpty());
-        QVERIFY(favourites::Habits::instance().recent().empty());
-        QVERIFY(!catalog::findEntry(favourite));
+        QVERIFY(m_kept->habits.favourites().isEmpty());
+        QVERIFY(m_kept->habits.recent().empty());
+        QVERIFY(!m_kept->directory.find(favourite));
         QVERIFY(listNamed(QStringLiteral("体育 (2)")));
-        QCOMPARE(UserLists::instance().remove(QStringLiteral("体育")), QStringLiteral("there is no list named \"体育\""));
+        const std::optional<userlists::ListProblem> gone = m_kept->lists.remove(QStringLiteral("体育"));
+        QVERIFY(gone);
+        QCOMPARE(catalogtool::problemText(*gone), QStringLiteral("there is no list named \"体育\""));
     }
 
     // A list file under another name (copied by hand) is read, takes its
@@ -304,11 +380,11 @@ private slots:
         const QString own = userlists::store::pathOf(QStringLiteral("copied"));
         const QString other = userlists::store::folder() + QStringLiteral("/from-a-backup.list");
         QVERIFY(QFile::rename(own, other));
-        UserLists::instance().reloadForTesting();
+        restart();
         QVERIFY(listNamed(QStringLiteral("copied")));
         QVERIFY(QFileInfo::exists(own));
         QVERIFY(!QFileInfo::exists(other));
-        QCOMPARE(UserLists::instance().remove(QStringLiteral("copied")), QString());
+        QVERIFY(!m_kept->lists.remove(QStringLiteral("copied")));
         QCOMPARE(QDir(userlists::store::folder()).entryList(QDir::Files), QStringList());
     }
 
@@ -342,7 +418,7 @@ private slots:
         file.write(bytes);
         file.close();
 
-        UserLists::instance().reloadForTesting();
+        restart();
         QVERIFY(listNamed(QStringLiteral("good")));
         QVERIFY(!listNamed(QStringLiteral("bad")));
         QVERIFY(!QFileInfo::exists(badPath));
@@ -360,14 +436,14 @@ private slots:
         plan(200, "#EXTM3U\n#EXTINF:-1,One\nlive/1.ts\n");
         const QString address = m_base + QStringLiteral("/tv/channels.m3u?token=x");
         const userlists::Report report = importNow(address);
-        QVERIFY2(report.ok(), qPrintable(report.error));
+        QVERIFY2(report.ok(), qPrintable(errorOf(report)));
         QCOMPARE(report.name, QStringLiteral("channels"));
         QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), QStringList{"|One|s|" + m_base + "/tv/live/1.ts"});
 
         const auto refreshedAs = [this](int status, const QByteArray &body, const QByteArray &type) {
             plan(status, body, type);
             const auto reports = refreshNow(QStringLiteral("channels"));
-            return reports.size() == 1 ? reports.front() : userlists::Report{{}, QStringLiteral("no report"), 0, {}};
+            return reports.size() == 1 ? reports.front() : userlists::Report{{}, userlists::ListProblem{userlists::ListProblem::Kind::TransferFailed}, 0, {}};
         };
         const QStringList kept{"|One|s|" + m_base + "/tv/live/1.ts"};
         struct Failure {
@@ -384,20 +460,20 @@ private slots:
         };
         for (const Failure &failure : failures) {
             const userlists::Report failed = refreshedAs(failure.status, failure.body, failure.type);
-            QCOMPARE(failed.error, failure.error);
+            QCOMPARE(errorOf(failed), failure.error);
             QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), kept);
         }
         const userlists::Report refreshed = refreshedAs(200, "#EXTM3U\n#EXTINF:-1,Two\nhttp://b.example/2\n", "");
-        QVERIFY2(refreshed.ok(), qPrintable(refreshed.error));
+        QVERIFY2(refreshed.ok(), qPrintable(errorOf(refreshed)));
         QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), QStringList{"|Two|s|http://b.example/2"});
         // The copy on disk is the new one.
-        UserLists::instance().reloadForTesting();
+        restart();
         QCOMPARE(entriesOf(*listNamed(QStringLiteral("channels"))), QStringList{"|Two|s|http://b.example/2"});
 
-        QCOMPARE(importNow(QStringLiteral("rtsp://a.example/list.m3u")).error,
+        QCOMPARE(errorOf(importNow(QStringLiteral("rtsp://a.example/list.m3u"))),
                  QStringLiteral("only http and https addresses can be fetched"));
         plan(404, "");
-        QCOMPARE(importNow(m_base + QStringLiteral("/gone.m3u")).error, QStringLiteral("the server answered 404"));
+        QCOMPARE(errorOf(importNow(m_base + QStringLiteral("/gone.m3u"))), QStringLiteral("the server answered 404"));
     }
 
     // Once a day at most, and only for lists from addresses.
@@ -407,13 +483,19 @@ private slots:
         QVERIFY(importNow(m_base + QStringLiteral("/daily.m3u")).ok());
         settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-3600));
         plan(200, "#EXTM3U\nhttp://a.example/2\n");
-        QSignalSpy changed(&UserLists::instance(), &UserLists::changed);
-        UserLists::instance().refreshIfDue();
-        QTest::qWait(500);
+        QSignalSpy changed(&m_kept->lists, &UserLists::changed);
+        std::optional<std::vector<userlists::Report>> reports;
+        const auto told = [&reports](std::vector<userlists::Report> done) { reports = std::move(done); };
+        m_kept->lists.refreshIfDue(told);
+        QVERIFY(reports && reports->empty());
         QCOMPARE(changed.size(), 0);
         settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-25 * 3600));
-        UserLists::instance().refreshIfDue();
-        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 20000);
+        reports.reset();
+        m_kept->lists.refreshIfDue(told);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.has_value(), 20000);
+        QCOMPARE(reports->size(), size_t(1));
+        QVERIFY(reports->front().ok());
+        QCOMPARE(changed.size(), 1);
         QCOMPARE(entriesOf(*listNamed(QStringLiteral("daily"))), QStringList{"|http://a.example/2|s|http://a.example/2"});
         QVERIFY(settings::lastListRefresh().secsTo(QDateTime::currentDateTimeUtc()) < 60);
     }

@@ -1,3 +1,4 @@
+#include "tests/support/mainwindow.h"
 #include "app/frmmain.h"
 #include "catalog/catalog.h"
 #include "widgets/messagebox.h"
@@ -27,7 +28,7 @@ class TestWaylandWindow : public QObject {
 
 private:
     XdgHandler m_handler;
-    std::unique_ptr<FrmMain> m_window;
+    std::unique_ptr<support::MainWindow> m_window;
     QImage m_desktop;  // the screen before the window was shown
     QRect m_shown;     // where the window stands, in screenshot pixels
     int m_scale = 1;
@@ -157,7 +158,7 @@ private slots:
             QTest::qWait(250);
         }
         QVERIFY(!m_desktop.isNull());
-        m_window = std::make_unique<FrmMain>();
+        m_window = std::make_unique<support::MainWindow>();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTest::qWait(500);

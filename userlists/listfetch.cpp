@@ -11,32 +11,35 @@ namespace {
 // The whole transfer, however slowly the server answers.
 constexpr int kDeadlineMs = 60000;
 
-QString outcomeText(const net::InternetTransfer::Result &result)
+std::optional<ListProblem> outcomeProblem(const net::InternetTransfer::Result &result)
 {
     using Outcome = net::InternetTransfer::Outcome;
+    using Kind = ListProblem::Kind;
     switch (result.outcome) {
     case Outcome::Ok:
-        return result.httpStatus == 200 ? QString() : QStringLiteral("the server answered %1").arg(result.httpStatus);
+        if (result.httpStatus == 200)
+            return std::nullopt;
+        return ListProblem{Kind::HttpStatus, 0, {}, result.httpStatus};
     case Outcome::HostNotFound:
-        return QStringLiteral("the server's name was not found");
+        return ListProblem{Kind::HostNotFound};
     case Outcome::ConnectionRefused:
-        return QStringLiteral("the server refused the connection");
+        return ListProblem{Kind::Refused};
     case Outcome::ConnectionFailed:
-        return QStringLiteral("the connection failed");
+        return ListProblem{Kind::ConnectionFailed};
     case Outcome::TimedOut:
-        return QStringLiteral("no complete answer within %1 s").arg(kDeadlineMs / 1000);
+        return ListProblem{Kind::TimedOut, 0, {}, kDeadlineMs / 1000};
     case Outcome::Truncated:
-        return QStringLiteral("the answer was cut short");
+        return ListProblem{Kind::CutShort};
     case Outcome::TooLarge:
-        return QStringLiteral("it is too large (more than %1 MiB)").arg(kMaxPlaylistBytes >> 20);
+        return ListProblem{Kind::TooLarge, 0, {}, kMaxPlaylistBytes};
     case Outcome::ConflictingLength:
-        return QStringLiteral("the server announced two different lengths");
+        return ListProblem{Kind::TwoLengths};
     case Outcome::RedirectLoop:
-        return QStringLiteral("redirected too often");
+        return ListProblem{Kind::TooManyRedirects};
     case Outcome::ModuleUnusable:
-        return QStringLiteral("the program's HTTP module is unusable: ") + result.moduleProblem;
+        return ListProblem{Kind::HttpModule, 0, result.moduleProblem};
     }
-    return QStringLiteral("the transfer failed");
+    return ListProblem{Kind::TransferFailed};
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ bool isListAddress(const QString &text)
 void fetchList(const QString &address, QObject *context, std::function<void(Fetched)> done)
 {
     if (!isListAddress(address)) {
-        done({QStringLiteral("not an http or https address"), {}, {}});
+        done({ListProblem{ListProblem::Kind::NotFetchable}, {}, {}});
         return;
     }
     // Owned by the context: deleting it ends the transfer with it.
@@ -59,8 +62,8 @@ void fetchList(const QString &address, QObject *context, std::function<void(Fetc
     transfer->setDeadlineMs(kDeadlineMs);
     transfer->setMaxBodyBytes(kMaxPlaylistBytes);
     transfer->openUrl(address, [transfer, done = std::move(done)](const net::InternetTransfer::Result &result) {
-        Fetched fetched{outcomeText(result), {}, result.contentType};
-        if (fetched.error.isEmpty())
+        Fetched fetched{outcomeProblem(result), {}, result.contentType};
+        if (!fetched.error)
             fetched.body = result.body;
         transfer->deleteLater();
         done(std::move(fetched));

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "userlists/listproblem.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace userlists {
 
 struct Fetched {
-    QString error;  // why nothing usable came; empty on success
+    std::optional<ListProblem> error;  // why nothing usable came; none on success
     QByteArray body;
     QByteArray contentType;
 };

@@ -19,8 +19,14 @@ constexpr qsizetype kMaxNameLength = 100;
 struct Target {
     catalog::ActionKind action = catalog::ActionKind::None;
     QString target;
-    QString problem;  // why the entry is skipped
+    std::optional<ListProblem::Kind> problem = {};  // why the entry is skipped
+    QString detail = {};
 };
+
+Target skipped(ListProblem::Kind kind, const QString &detail = {})
+{
+    return {catalog::ActionKind::None, {}, kind, detail};
+}
 
 QString schemeOf(const QString &target)
 {
@@ -48,45 +54,45 @@ bool isMediaOrPlaylistName(const QString &path)
 Target localFile(const QString &path)
 {
     if (!isMediaOrPlaylistName(path))
-        return {{}, {}, QStringLiteral("'%1' is not a media or playlist file").arg(QFileInfo(path).fileName())};
-    return {catalog::ActionKind::LocalFile, QDir::cleanPath(path), {}};
+        return skipped(ListProblem::Kind::NotMedia, QFileInfo(path).fileName());
+    return {catalog::ActionKind::LocalFile, QDir::cleanPath(path)};
 }
 
 Target classify(const QString &written, const ListSource &source)
 {
     if (written.isEmpty())
-        return {{}, {}, QStringLiteral("no address")};
+        return skipped(ListProblem::Kind::NoAddress);
     if (written.startsWith(QLatin1Char('-')))
-        return {{}, {}, QStringLiteral("an address starting with '-' is refused")};
+        return skipped(ListProblem::Kind::DashAddress);
     if (std::any_of(written.cbegin(), written.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
-        return {{}, {}, QStringLiteral("an address holding a control character is refused")};
+        return skipped(ListProblem::Kind::ControlInAddress);
 
     const QString scheme = schemeOf(written);
     if (isStreamScheme(scheme)) {
         if (!written.mid(scheme.size()).startsWith(QLatin1String("://")) || written.size() <= scheme.size() + 3)
-            return {{}, {}, QStringLiteral("'%1:' without an address after '//'").arg(scheme)};
-        return {catalog::ActionKind::Stream, written, {}};
+            return skipped(ListProblem::Kind::SchemeWithoutAddress, scheme);
+        return {catalog::ActionKind::Stream, written};
     }
     if (scheme == QLatin1String("file")) {
         if (source.isAddress)
-            return {{}, {}, QStringLiteral("a list from an address may not name files on this computer")};
+            return skipped(ListProblem::Kind::FileFromAddress);
         const QString path = QUrl(written).toLocalFile();
         if (path.isEmpty() || !QDir::isAbsolutePath(path))
-            return {{}, {}, QStringLiteral("an unusable file: address")};
+            return skipped(ListProblem::Kind::BadFileAddress);
         return localFile(path);
     }
     if (!scheme.isEmpty())
-        return {{}, {}, QStringLiteral("'%1:' is not a stream a player opens").arg(scheme.left(20))};
+        return skipped(ListProblem::Kind::NotAStreamScheme, scheme.left(20));
     if (written.size() > 1 && written.at(1) == QLatin1Char(':'))
-        return {{}, {}, QStringLiteral("a Windows path")};
+        return skipped(ListProblem::Kind::WindowsPath);
 
     // A relative or absolute path: beside the list, or under its address.
     if (source.isAddress) {
         const QUrl resolved = QUrl(source.location).resolved(QUrl(written));
         const QString address = resolved.toString(QUrl::FullyEncoded);
         if (!isStreamScheme(resolved.scheme().toLower()) || resolved.host().isEmpty())
-            return {{}, {}, QStringLiteral("'%1' does not name a stream").arg(written.left(60))};
-        return {catalog::ActionKind::Stream, address, {}};
+            return skipped(ListProblem::Kind::NotAStream, written.left(60));
+        return {catalog::ActionKind::Stream, address};
     }
     const QString path = QDir::isAbsolutePath(written) ? written
                                                        : QFileInfo(source.location).absoluteDir().filePath(written);
@@ -152,54 +158,51 @@ QString nameFromSource(const QString &location, bool isAddress)
     return name.isEmpty() ? QStringLiteral("列表") : name;
 }
 
-QString nameProblem(const QString &name)
+std::optional<ListProblem> nameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("a list needs a name");
+        return ListProblem{ListProblem::Kind::NameMissing};
     if (name.size() > kMaxNameLength)
-        return QStringLiteral("a list's name has at most %1 characters").arg(kMaxNameLength);
+        return ListProblem{ListProblem::Kind::NameTooLong, 0, {}, kMaxNameLength};
     if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
-        return QStringLiteral("a list's name may not hold control characters");
+        return ListProblem{ListProblem::Kind::NameControl};
     if (name != name.trimmed())
-        return QStringLiteral("a list's name may not start or end with a blank");
-    return {};
+        return ListProblem{ListProblem::Kind::NameBlank};
+    return std::nullopt;
 }
 
 ImportResult importPlaylist(const QByteArray &content, const ListSource &source, const QString &name)
 {
     ImportResult result;
+    using Kind = ListProblem::Kind;
     if (content.trimmed().isEmpty()) {
-        result.error = QStringLiteral("it is empty");
+        result.error = ListProblem{Kind::Empty};
         return result;
     }
     if (content.size() > kMaxPlaylistBytes) {
-        result.error = QStringLiteral("it is too large (more than %1 MiB)").arg(kMaxPlaylistBytes >> 20);
+        result.error = ListProblem{Kind::TooLarge, 0, {}, kMaxPlaylistBytes};
         return result;
     }
     if (looksBinary(content)) {
-        result.error = QStringLiteral("it is a binary file, not a playlist");
+        result.error = ListProblem{Kind::Binary};
         return result;
     }
     if (looksLikeWebPage(content, source.contentType)) {
-        result.error = QStringLiteral("it is a web page (HTML), not a playlist");
+        result.error = ListProblem{Kind::WebPage};
         return result;
     }
     const QString fileName = lastPart(source.location, source.isAddress);
     const playlists::Format format = playlists::formatOf(content, fileName);
     const playlists::Playlist playlist = playlists::readPlaylist(content, format, fileName);
-    if (!playlist.error.isEmpty()) {
-        result.error = format == playlists::Format::Unknown ? QStringLiteral("it is not a playlist (M3U, XSPF, PLS or ASX)")
-                                                            : QStringLiteral("it is not a usable playlist: ") + playlist.error;
+    if (playlist.error) {
+        result.error = format == playlists::Format::Unknown ? ListProblem{Kind::NoFormat}
+                                                            : ListProblem{Kind::Unusable, 0, {}, 0, 0, playlist.error};
         return result;
     }
 
-    struct Skipped {
-        int line;
-        QString text;
-    };
-    std::vector<Skipped> skipped;
+    std::vector<ListProblem> &skipped = result.skipped;
     for (const playlists::Problem &problem : playlist.problems)
-        skipped.push_back({problem.line, problem.text});
+        skipped.push_back({Kind::FromReader, problem.line, {}, 0, 0, problem});
     qsizetype unusable = 0;
 
     UserList &list = result.list;
@@ -213,8 +216,8 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     std::vector<catalog::Entry> ungrouped;
     for (const playlists::Item &item : playlist.items) {
         const Target target = classify(item.target.trimmed(), source);
-        if (!target.problem.isEmpty()) {
-            skipped.push_back({item.line, target.problem});
+        if (target.problem) {
+            skipped.push_back({*target.problem, item.line, target.detail});
             ++unusable;
             continue;
         }
@@ -246,24 +249,19 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     }
     std::move(ungrouped.begin(), ungrouped.end(), std::back_inserter(list.root.children));
 
-    std::stable_sort(skipped.begin(), skipped.end(), [](const Skipped &a, const Skipped &b) { return a.line < b.line; });
-    for (const Skipped &skip : skipped)
-        result.skipped.append(skip.line > 0 ? QStringLiteral("line %1: %2").arg(skip.line).arg(skip.text) : skip.text);
+    std::stable_sort(skipped.begin(), skipped.end(),
+                     [](const ListProblem &a, const ListProblem &b) { return a.line < b.line; });
 
     // A plain list (no "#EXTM3U") is only lines: a text file named .m3u
     // would pass for one, so most of its lines must be something to open.
     const qsizetype usable = qsizetype(playlist.items.size()) - unusable;
     if (format == playlists::Format::M3u && !isExtendedM3u(content) && unusable > usable) {
-        result.error = QStringLiteral("it does not read as a playlist: %1 of its %2 lines name nothing to open")
-                           .arg(unusable)
-                           .arg(playlist.items.size());
+        result.error = ListProblem{Kind::LinesNotEntries, 0, {}, unusable, qint64(playlist.items.size())};
         return result;
     }
     if (list.root.children.empty()) {
-        result.error = playlist.items.empty() ? QStringLiteral("it holds no entries")
-                                              : QStringLiteral("none of its %1 entries can be opened (%2)")
-                                                    .arg(playlist.items.size())
-                                                    .arg(result.skipped.value(0));
+        result.error = playlist.items.empty() ? ListProblem{Kind::NoEntries}
+                                              : ListProblem{Kind::NoneUsable, 0, {}, 0, qint64(playlist.items.size())};
         return result;
     }
     list.root.pinyin = pinyinOf(name);

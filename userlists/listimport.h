@@ -1,10 +1,14 @@
 #pragma once
 
+#include "userlists/listproblem.h"
 #include "userlists/userlist.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace userlists {
 
@@ -20,12 +24,11 @@ struct ListSource {
 };
 
 struct ImportResult {
-    QString error;  // why nothing was imported; empty on success
+    std::optional<ListProblem> error;  // why nothing was imported; none on success
     UserList list;  // named, its entries named, `updated` now
-    // Every line or item skipped, "第 12 行：…" style is the caller's:
-    // here "line 12: …", in the order of the file.
-    QStringList skipped;
-    bool ok() const { return error.isEmpty(); }
+    // Every line or item skipped, in the order of the file.
+    std::vector<ListProblem> skipped;
+    bool ok() const { return !error; }
 };
 
 // Reads a playlist (M3U, M3U8, XSPF, PLS or ASX) into a list named `name`.
@@ -42,8 +45,8 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
 QString nameFromSource(const QString &location, bool isAddress);
 
 // Why `name` cannot name a list (empty, too long, control characters);
-// empty when it can.
-QString nameProblem(const QString &name);
+// none when it can.
+std::optional<ListProblem> nameProblem(const QString &name);
 
 // The schemes a list may name as network streams.
 bool isStreamScheme(const QString &lowerCaseScheme);

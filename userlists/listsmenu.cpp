@@ -2,12 +2,12 @@
 
 #include "catalog/catalogmenu.h"
 #include "catalog/directory.h"
+#include "userlists/listwords.h"
 #include "widgets/messagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QProxyStyle>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <span>
@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kEntriesPerMenu = 1000;
 
 // Reports show this many skipped lines; the rest are counted.
-constexpr int kSkippedShown = 10;
+constexpr size_t kSkippedShown = 10;
 
 class ScrollingMenuStyle : public QProxyStyle {
 public:
@@ -162,23 +162,23 @@ void ListsMenu::askToRemove(const QString &name)
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
-    if (const QString error = m_lists.remove(name); !error.isEmpty())
-        widgets::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, error), QString(), boxOwner(), {});
+    if (const std::optional<ListProblem> error = m_lists.remove(name))
+        widgets::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, problemText(*error)), QString(), boxOwner(), {});
 }
 
 QString reportText(const Report &report, bool refreshed)
 {
     if (!report.ok()) {
-        return refreshed ? QStringLiteral("列表“%1”没有更新，仍用原来的内容：%2").arg(report.name, report.error)
-                         : QStringLiteral("无法导入播放列表：%1").arg(report.error);
+        const QString why = problemText(*report.error, report.skipped);
+        return refreshed ? QStringLiteral("列表“%1”没有更新，仍用原来的内容：%2").arg(report.name, why)
+                         : QStringLiteral("无法导入播放列表：%1").arg(why);
     }
     QString text = refreshed ? QStringLiteral("列表“%1”已更新：%2 个条目。").arg(report.name).arg(report.entries)
                              : QStringLiteral("已导入列表“%1”：%2 个条目。").arg(report.name).arg(report.entries);
-    if (!report.skipped.isEmpty()) {
+    if (!report.skipped.empty()) {
         text += QStringLiteral("\n跳过了 %1 处：").arg(report.skipped.size());
-        static const QRegularExpression lineNumber(QStringLiteral("^line (\\d+): "));
-        for (const QString &line : report.skipped.mid(0, kSkippedShown))
-            text += QLatin1Char('\n') + QString(line).replace(lineNumber, QStringLiteral("第 \\1 行："));
+        for (size_t i = 0; i < report.skipped.size() && i < kSkippedShown; ++i)
+            text += QLatin1Char('\n') + problemText(report.skipped[i]);
         if (report.skipped.size() > kSkippedShown)
             text += QStringLiteral("\n……");
     }

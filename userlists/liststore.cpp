@@ -101,7 +101,7 @@ bool deserialized(const QByteArray &bytes, UserList *list, QString *problem)
     list->updated = QDateTime::fromMSecsSinceEpoch(updated, Qt::UTC);
     // Every node takes bytes: a count beyond them is a damaged file.
     const auto plausible = [&body](quint32 count) { return qint64(count) <= body.size(); };
-    if (in.status() != QDataStream::Ok || !plausible(children) || !nameProblem(list->name).isEmpty())
+    if (in.status() != QDataStream::Ok || !plausible(children) || nameProblem(list->name))
         return fail(QStringLiteral("damaged"));
     list->root.children.reserve(children);
     for (quint32 i = 0; i < children && in.status() == QDataStream::Ok; ++i) {

@@ -13,7 +13,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <cstdio>
 
 namespace userlists {
 namespace {
@@ -36,6 +35,22 @@ void inBackground(QObject *context, std::function<Result()> work, std::function<
     });
 }
 
+// Why a list's file was not read.
+ListProblem fileProblem(const platform::FileContent &file, ListProblem::Kind whenMissing)
+{
+    using Fault = platform::FileContent::Fault;
+    using FileFault = ListProblem::FileFault;
+    if (file.missing)
+        return {whenMissing};
+    ListProblem problem{ListProblem::Kind::FileUnreadable, 0, file.error};
+    problem.file = file.fault == Fault::Folder       ? FileFault::Folder
+                   : file.fault == Fault::NotRegular ? FileFault::NotRegular
+                   : file.fault == Fault::TooLarge   ? FileFault::TooLarge
+                                                     : FileFault::System;
+    problem.number = kMaxPlaylistBytes;
+    return problem;
+}
+
 struct Imported {
     Report report;
     std::shared_ptr<const UserList> list;  // none when it failed
@@ -47,6 +62,7 @@ Imported importContent(const QByteArray &content, const ListSource &source, cons
     Imported imported{{name, nameProblem(name), 0, {}}, nullptr};
     if (!imported.report.ok())
         return imported;
+    using Kind = ListProblem::Kind;
     ImportResult result = importPlaylist(content, source, name);
     imported.report.skipped = result.skipped;
     if (!result.ok()) {
@@ -54,7 +70,7 @@ Imported importContent(const QByteArray &content, const ListSource &source, cons
         return imported;
     }
     if (const QString error = store::save(result.list); !error.isEmpty()) {
-        imported.report.error = QStringLiteral("it could not be kept: ") + error;
+        imported.report.error = ListProblem{Kind::NotKept, 0, error};
         return imported;
     }
     imported.report.entries = result.list.entryCount();
@@ -66,12 +82,12 @@ Imported importContent(const QByteArray &content, const ListSource &source, cons
 // Fetches the list's address (on this thread, as transfers run) or reads
 // its file, then parses and keeps it, off the window's thread; `then` runs
 // on the window's thread. `whenMissing` tells a file that is not there.
-void readList(QObject *context, const QString &location, bool isAddress, const QString &name, const QString &whenMissing,
-              std::function<void(Imported)> then)
+void readList(QObject *context, const QString &location, bool isAddress, const QString &name,
+              ListProblem::Kind whenMissing, std::function<void(Imported)> then)
 {
     if (isAddress) {
         fetchList(location, context, [context, location, name, then](Fetched fetched) {
-            if (!fetched.error.isEmpty()) {
+            if (fetched.error) {
                 then(Imported{{name, fetched.error, 0, {}}, nullptr});
                 return;
             }
@@ -89,7 +105,7 @@ void readList(QObject *context, const QString &location, bool isAddress, const Q
         [location, name, whenMissing] {
             const platform::FileContent file = platform::readRegularFile(QFile::encodeName(location), kMaxPlaylistBytes);
             if (!file.ok())
-                return Imported{{name, file.missing ? whenMissing : file.error, 0, {}}, nullptr};
+                return Imported{{name, fileProblem(file, whenMissing), 0, {}}, nullptr};
             return importContent(file.bytes, ListSource{location, false}, name);
         },
         then);
@@ -163,17 +179,17 @@ void UserLists::importFrom(const QString &fileOrAddress, const QString &wantedNa
     load();
     const bool address = isListAddress(fileOrAddress);
     if (!address && fileOrAddress.contains(QLatin1String("://")) && !fileOrAddress.startsWith(QLatin1String("file:"))) {
-        done({{}, QStringLiteral("only http and https addresses can be fetched"), 0, {}});
+        done({{}, ListProblem{ListProblem::Kind::NotFetchable}, 0, {}});
         return;
     }
     const QString path = fileOrAddress.startsWith(QLatin1String("file:")) ? QUrl(fileOrAddress).toLocalFile() : fileOrAddress;
     const QString location = address ? fileOrAddress : QFileInfo(path).absoluteFilePath();
     const QString name = wantedName.isEmpty() ? freeName(nameFromSource(location, address), *m_lists) : wantedName;
     if (freeName(name, *m_lists) != name) {
-        done({name, QStringLiteral("a list named \"%1\" exists already").arg(name), 0, {}});
+        done({name, ListProblem{ListProblem::Kind::NameTaken, 0, name}, 0, {}});
         return;
     }
-    readList(this, location, address, name, QStringLiteral("there is no such file"), [this, done](Imported imported) {
+    readList(this, location, address, name, ListProblem::Kind::NoSuchFile, [this, done](Imported imported) {
         if (imported.list)
             put(imported.list);
         done(imported.report);
@@ -208,18 +224,22 @@ void UserLists::refreshNext(std::vector<std::shared_ptr<const UserList>> pending
         reports->push_back(imported.report);
         refreshNext(pending, reports, done);
     };
-    readList(this, list->source, list->fromAddress, list->name, QStringLiteral("its file is gone"), next);
+    readList(this, list->source, list->fromAddress, list->name, ListProblem::Kind::FileGone, next);
 }
 
-void UserLists::refreshIfDue()
+void UserLists::refreshIfDue(std::function<void(std::vector<Report>)> done)
 {
     // Nobody who never brought a list in pays for a look at the lists.
-    if (!m_lists && QDir(store::folder()).entryList({QStringLiteral("*.list")}, QDir::Files).isEmpty())
+    if (!m_lists && QDir(store::folder()).entryList({QStringLiteral("*.list")}, QDir::Files).isEmpty()) {
+        done({});
         return;
+    }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QDateTime last = settings::lastListRefresh();
-    if (last.isValid() && last.secsTo(now) < kRefreshEverySeconds && last <= now)
+    if (last.isValid() && last.secsTo(now) < kRefreshEverySeconds && last <= now) {
+        done({});
         return;
+    }
     settings::setLastListRefresh(now);
     load();
     std::vector<std::shared_ptr<const UserList>> pending;
@@ -227,28 +247,22 @@ void UserLists::refreshIfDue()
         if (list->fromAddress)
             pending.insert(pending.begin(), list);
     }
-    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), [](const std::vector<Report> &reports) {
-        for (const Report &report : reports) {
-            if (!report.ok())
-                std::fprintf(stderr, "kesmira: the list \"%s\" was not refreshed: %s\n", qPrintable(report.name),
-                             qPrintable(report.error));
-        }
-    });
+    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done));
 }
 
-QString UserLists::remove(const QString &name)
+std::optional<ListProblem> UserLists::remove(const QString &name)
 {
     load();
     if (std::none_of(m_lists->begin(), m_lists->end(), [&name](const auto &list) { return list->name == name; }))
-        return QStringLiteral("there is no list named \"%1\"").arg(name);
+        return ListProblem{ListProblem::Kind::NoSuchList, 0, name};
     if (const QString error = store::remove(name); !error.isEmpty())
-        return error;
+        return ListProblem{ListProblem::Kind::NotRemoved, 0, error};
     m_directory.forgetEntries(entryNamePrefixOf(name));
     auto lists = std::make_shared<Lists>(*m_lists);
     std::erase_if(*lists, [&name](const auto &list) { return list->name == name; });
     m_previous = std::exchange(m_lists, std::move(lists));
     emit changed();
-    return {};
+    return std::nullopt;
 }
 
 void UserLists::put(std::shared_ptr<const UserList> list)

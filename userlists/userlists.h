@@ -17,11 +17,11 @@ namespace userlists {
 
 // How an import or a refresh of one list went.
 struct Report {
-    QString name;   // the list's
-    QString error;  // why it failed (the list, if it was there, is kept)
+    QString name;  // the list's
+    std::optional<ListProblem> error;  // why it failed (the list, if it was there, is kept)
     qsizetype entries = 0;
-    QStringList skipped;  // "line 12: …"
-    bool ok() const { return error.isEmpty(); }
+    std::vector<ListProblem> skipped;  // by line
+    bool ok() const { return !error; }
 };
 
 using Lists = std::vector<std::shared_ptr<const UserList>>;
@@ -59,11 +59,12 @@ public:
     // one report a list, in name order. A list that fails keeps its copy.
     void refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done);
     // Refreshes the lists from addresses if that was last done a day ago or
-    // more; nothing otherwise. For the window, once it is up.
-    void refreshIfDue();
+    // more, and tells how each went; otherwise tells at once of none. For
+    // the window, once it is up.
+    void refreshIfDue(std::function<void(std::vector<Report>)> done);
     // Removes the list and its file, and the directory forgets its
-    // entries (their favourites and recent opens go); empty, or why not.
-    QString remove(const QString &name);
+    // entries (their favourites and recent opens go); none, or why not.
+    std::optional<ListProblem> remove(const QString &name);
 
     // The name itself if no list has it, else "name (2)", "name (3)"...
     static QString freeName(const QString &wanted, const Lists &lists);

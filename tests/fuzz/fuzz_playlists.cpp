@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const playlists::Playlist playlist = playlists::readPlaylist(content, format, name);
     // A refused file yields nothing; every item read names something and
     // stands on a line of the content.
-    require(playlist.error.isEmpty() || playlist.items.empty());
+    require(!playlist.error || playlist.items.empty());
     const int lines = int(content.count('\n') + content.count('\r') + 1);
     for (const playlists::Item &item : playlist.items) {
         require(!item.target.isEmpty() || format == playlists::Format::Pls);

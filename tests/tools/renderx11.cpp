@@ -5,6 +5,7 @@
 //
 //   render_x11 OUTPUT.png
 
+#include "tests/support/mainwindow.h"
 #include "app/frmmain.h"
 #include "platform/programfolder.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
         return 2;
     }
     platform::setProgramFolderForTesting(QStringLiteral(KESMIRA_BUILD_DIR));
-    FrmMain window;
+    support::MainWindow window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
