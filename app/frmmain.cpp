@@ -68,7 +68,8 @@ FrmMain::FrmMain(catalog::Directory &directory, userlists::UserLists &lists, fav
       m_lists(lists),
       m_habits(habits),
       ui(std::make_unique<Ui::frmMain>()),
-      m_keptMarks(new linkcheck::KeptMarks(directory, this))
+      m_keptMarks(new linkcheck::KeptMarks(directory, this)),
+      m_linkCheck(new linkcheck::WindowCheck(directory, lists, this))
 {
     ui->setupUi(this);
     widgets::applyPointSizes(this);
@@ -396,7 +397,7 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
         lastCheck->setObjectName(QStringLiteral("lastLinkCheck"));
         lastCheck->setEnabled(false);
         connect(m_windowMenu, &QMenu::aboutToShow, this, [this, checkLinks, lastCheck] {
-            const bool running = m_linkCheck && m_linkCheck->running();
+            const bool running = m_linkCheck->running();
             checkLinks->setText(running ? QStringLiteral("停止检查链接") : QStringLiteral("检查链接"));
             const QDateTime checked = m_directory.lastCheck();
             lastCheck->setVisible(checked.isValid());
@@ -415,10 +416,8 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
 
 void FrmMain::checkOrStopLinks()
 {
-    if (!m_linkCheck) {
-        m_linkCheck = new linkcheck::WindowCheck(m_directory, m_lists, this);
+    if (!m_linkCheckNote)
         m_linkCheckNote = new linkcheck::CheckProgress(m_linkCheck, this);
-    }
     if (m_linkCheck->running()) {
         m_linkCheck->stop();
         m_linkCheckNote->hide();

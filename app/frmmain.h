@@ -112,8 +112,9 @@ private:
     QMenu *m_windowMenu = nullptr;
     // The last check's marks, read once the window is up.
     linkcheck::KeptMarks *m_keptMarks;
-    // Made when the user first asks for a link check.
-    linkcheck::WindowCheck *m_linkCheck = nullptr;
+    // The check asked for in the window's menu; its note is made the first
+    // time.
+    linkcheck::WindowCheck *m_linkCheck;
     linkcheck::CheckProgress *m_linkCheckNote = nullptr;
     // The query of a find asked for, until it shows.
     std::optional<QString> m_findAsked;

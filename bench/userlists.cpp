@@ -235,7 +235,7 @@ int main(int argc, char **argv)
     const userlists::ImportResult made = userlists::importPlaylist(
         bigM3u(), {QStringLiteral("/tmp/bench/channels.m3u"), false}, QStringLiteral("channels"));
     if (!made.ok() || !userlists::store::save(made.list).isEmpty()) {
-        std::fprintf(stderr, "userlists bench: cannot make the list: %s\n", qPrintable(made.error));
+        std::fprintf(stderr, "userlists bench: cannot make the list\n");
         return 1;
     }
     catalog::Directory directory;

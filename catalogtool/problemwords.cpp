@@ -27,6 +27,19 @@ QString causeText(catalog::Problem::Cause cause)
     return {};
 }
 
+QString moduleFaultText(const net::ModuleProblem &problem)
+{
+    switch (problem.fault) {
+    case net::ModuleProblem::Fault::Missing:
+        return QStringLiteral("no such file");
+    case net::ModuleProblem::Fault::NotLoaded:
+        return problem.loaderError;
+    case net::ModuleProblem::Fault::Foreign:
+        return QStringLiteral("not the HTTP module of this program");
+    }
+    return {};
+}
+
 QString listText(const userlists::ListProblem &problem, const std::vector<userlists::ListProblem> &skipped)
 {
     using Kind = userlists::ListProblem::Kind;
@@ -68,7 +81,7 @@ QString listText(const userlists::ListProblem &problem, const std::vector<userli
     case Kind::TooManyRedirects:
         return QStringLiteral("redirected too often");
     case Kind::HttpModule:
-        return QStringLiteral("the program's HTTP module is unusable: ") + problem.detail;
+        return QStringLiteral("the program's HTTP module is unusable: %1: %2").arg(problem.module.path, moduleFaultText(problem.module));
     case Kind::TransferFailed:
         return QStringLiteral("the transfer failed");
     case Kind::Empty:

@@ -1,5 +1,8 @@
 #include "linkcheck/checkprogress.h"
+
 #include "ui_checkprogress.h"
+
+#include "net/modulewords.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,8 +17,8 @@ CheckProgress::CheckProgress(WindowCheck *check, QWidget *window)
     setAttribute(Qt::WA_ShowWithoutActivating);
     connect(check, &WindowCheck::progress, this, &CheckProgress::showProgress);
     connect(check, &WindowCheck::finished, this, [this](const CheckSummary &summary) { showEnd(summaryText(summary)); });
-    connect(check, &WindowCheck::failed, this, [this](const QString &why) {
-        showEnd(QStringLiteral("无法检查链接：%1").arg(why));
+    connect(check, &WindowCheck::failed, this, [this](const net::ModuleProblem &problem) {
+        showEnd(QStringLiteral("无法检查链接：%1").arg(net::moduleProblemText(problem)));
     });
     connect(ui->stop, &QPushButton::clicked, this, [this] {
         // "停止" while running, "关闭" at the end: either way the note goes.

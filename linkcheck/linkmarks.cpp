@@ -159,12 +159,12 @@ void KeptMarks::follow()
     QStringList wanted;
     if (file.exists())
         wanted << file.absoluteFilePath();
-    for (QDir folder = file.absoluteDir();; ) {
-        if (folder.exists()) {
-            wanted << folder.absolutePath();
+    for (QString folder = file.absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        if (QFileInfo(folder).isDir()) {
+            wanted << folder;
             break;
         }
-        if (!folder.cdUp())
+        if (folder == QDir::rootPath())
             break;
     }
     const QStringList watched = m_watcher->files() + m_watcher->directories();

@@ -10,47 +10,23 @@
 #include <QTimer>
 
 namespace linkcheck {
-namespace {
-
-QString &testModulePath()
-{
-    static QString path;
-    return path;
-}
-
-struct Limits {
-    int jobs = kDefaultJobs;
-    int timeoutMs = kDefaultTimeoutMs;
-};
-
-Limits &limits()
-{
-    static Limits kept;
-    return kept;
-}
-
-}  // namespace
 
 WindowCheck::WindowCheck(catalog::Directory &directory, userlists::UserLists &lists, QObject *parent)
-    : QObject(parent), m_directory(directory), m_lists(lists)
+    : QObject(parent), m_directory(directory), m_lists(lists), m_jobs(kDefaultJobs), m_timeoutMs(kDefaultTimeoutMs)
 {
 }
 
 WindowCheck::~WindowCheck() = default;
 
-QString WindowCheck::modulePath()
+QString WindowCheck::modulePath() const
 {
-    return testModulePath().isEmpty() ? net::modulePath(QStringLiteral("kesmira-linkcheck")) : testModulePath();
+    return m_modulePath.isEmpty() ? net::modulePath(QStringLiteral("kesmira-linkcheck")) : m_modulePath;
 }
 
-void WindowCheck::setModulePathForTesting(const QString &path)
+void WindowCheck::setLimits(int jobs, int timeoutMs)
 {
-    testModulePath() = path;
-}
-
-void WindowCheck::setLimitsForTesting(int jobs, int timeoutMs)
-{
-    limits() = {jobs, timeoutMs};
+    m_jobs = jobs;
+    m_timeoutMs = timeoutMs;
 }
 
 void WindowCheck::start()
@@ -62,12 +38,12 @@ void WindowCheck::start()
     auto *factory = qobject_cast<CheckerFactory *>(module.root);
     if (!factory) {
         // Told after this call, as a check's end is.
-        QTimer::singleShot(0, this, [this, why = path + QStringLiteral(": ") + module.error] { emit failed(why); });
+        QTimer::singleShot(0, this, [this, problem = module.problem] { emit failed(problem); });
         return;
     }
     std::shared_ptr<const userlists::Lists> lists;
     std::vector<CheckTarget> targets = catalogTargets(m_lists.reachableEntries(&lists));
-    m_checker = factory->newChecker(std::move(targets), limits().jobs, limits().timeoutMs);
+    m_checker = factory->newChecker(std::move(targets), m_jobs, m_timeoutMs);
     // Before any probe: an address that cannot be asked ends as it starts.
     emit progress(0, m_checker->probeCount());
     m_checker->start([this](int done, int total) { emit progress(done, total); },

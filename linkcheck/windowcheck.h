@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/modules.h"
+
 #include <QObject>
 #include <QString>
 
@@ -47,21 +49,24 @@ public:
     void stop();
 
     // The module that probes: modules/kesmira-linkcheck.so beside the
-    // program.
-    static QString modulePath();
-    static void setModulePathForTesting(const QString &path);
-    // Probes at once and each probe's time-out, for tests that cannot wait
-    // for the servers nothing answers for.
-    static void setLimitsForTesting(int jobs, int timeoutMs);
+    // program, unless set.
+    QString modulePath() const;
+    void setModulePath(const QString &path) { m_modulePath = path; }
+    // Probes at once and each probe's time-out: kDefaultJobs and
+    // kDefaultTimeoutMs unless set.
+    void setLimits(int jobs, int timeoutMs);
 
 signals:
     void progress(int done, int total);
     void finished(const linkcheck::CheckSummary &summary);
-    void failed(const QString &why);
+    void failed(const net::ModuleProblem &problem);
 
 private:
     catalog::Directory &m_directory;
     userlists::UserLists &m_lists;
+    QString m_modulePath;
+    int m_jobs;
+    int m_timeoutMs;
     std::unique_ptr<Checker> m_checker;
 };
 

@@ -38,22 +38,22 @@ InternetTransfer::~InternetTransfer() = default;
 void InternetTransfer::openUrl(const QString &url, Finished finished)
 {
     cancel();
-    QString moduleError;
+    ModuleProblem moduleProblem;
     if (!m_get) {
         const QString path = httpModulePath();
         const LoadedModule module = loadModule(path, KESMIRA_HTTP_GET_FACTORY_IID, QStringLiteral("HTTP"));
         if (auto *factory = qobject_cast<HttpGetFactory *>(module.root))
             m_get.reset(factory->newHttpGet());
         else
-            moduleError = path + QStringLiteral(": ") + module.error;
+            moduleProblem = module.problem;
     }
     if (!m_get) {
         // Without the module nothing can be fetched; told as the transfer
         // would tell it, after this call.
         m_failing = std::move(finished);
-        QTimer::singleShot(0, this, [this, moduleError] {
+        QTimer::singleShot(0, this, [this, moduleProblem] {
             if (Finished failing = std::exchange(m_failing, nullptr))
-                failing(Result{Outcome::ModuleUnusable, 0, {}, {}, moduleError});
+                failing(Result{Outcome::ModuleUnusable, 0, {}, {}, moduleProblem});
         });
         return;
     }

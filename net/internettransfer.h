@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/modules.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -36,7 +38,7 @@ public:
         int httpStatus = 0;
         QByteArray contentType;
         QByteArray body;  // only for Outcome::Ok
-        QString moduleProblem;  // for ModuleUnusable: the module's path and why
+        ModuleProblem moduleProblem = {};  // for ModuleUnusable
     };
 
     using Finished = std::function<void(const Result &)>;

@@ -18,21 +18,25 @@ LoadedModule loadModule(const QString &path, const char *iid, const QString &wha
     static QHash<QString, LoadedModule> loaded;
     if (const auto found = loaded.constFind(path); found != loaded.cend())
         return found.value();
-    LoadedModule module;
+    using Fault = ModuleProblem::Fault;
+    LoadedModule module{nullptr, {path}};
+    QString why;  // for the log
     if (!QFileInfo(path).isFile()) {
-        module.error = QStringLiteral("no such file");
+        why = QStringLiteral("no such file");
     } else {
         QPluginLoader loader(path);
         module.root = loader.instance();
         if (!module.root) {
-            module.error = loader.errorString();
+            module.problem.fault = Fault::NotLoaded;
+            module.problem.loaderError = why = loader.errorString();
         } else if (!module.root->qt_metacast(iid)) {
             module.root = nullptr;
-            module.error = QStringLiteral("not the %1 module of this program").arg(what);
+            module.problem.fault = Fault::Foreign;
+            why = QStringLiteral("not the %1 module of this program").arg(what);
         }
     }
-    if (!module.error.isEmpty())
-        qWarning("Cannot load the %s module %s: %s", qUtf8Printable(what), qUtf8Printable(path), qUtf8Printable(module.error));
+    if (!module.root)
+        qWarning("Cannot load the %s module %s: %s", qUtf8Printable(what), qUtf8Printable(path), qUtf8Printable(why));
     loaded.insert(path, module);
     return module;
 }

@@ -12,9 +12,21 @@ namespace net {
 // this path alone, never from a search path.
 QString modulePath(const QString &name);
 
+// Why a module could not be used, for the one who words it.
+struct ModuleProblem {
+    enum class Fault {
+        Missing,    // no such file
+        NotLoaded,  // Qt refused it: `loaderError` holds Qt's own words
+        Foreign,    // a plugin, but not this program's module of its kind
+    };
+    QString path;
+    Fault fault = Fault::Missing;
+    QString loaderError = {};
+};
+
 struct LoadedModule {
     QObject *root = nullptr;  // the module's one object; nullptr when unusable
-    QString error;            // why there is none
+    ModuleProblem problem;    // why there is none
 };
 
 // Loads the module once per path and keeps it to the end of the program:

@@ -108,7 +108,14 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     }
-    ~X11Helper() { xcb_disconnect(m_connection); }
+    ~X11Helper()
+    {
+        // A round trip first: the server drops what a client that hangs up
+        // at once has sent last, the request to come forward among it.
+        if (!xcb_connection_has_error(m_connection))
+            std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        xcb_disconnect(m_connection);
+    }
     bool isValid() const { return m_window != 0; }
 
     xcb_atom_t atom(const char *name)

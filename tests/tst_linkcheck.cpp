@@ -174,9 +174,10 @@ private slots:
         // sent to them.
         const QString routed = support::catalogReachableFromHere();
         QVERIFY2(routed.isEmpty(), qPrintable(routed));
-        linkcheck::WindowCheck::setLimitsForTesting(64, 1000);
         m_window = support::showMainWindow();
         QVERIFY(m_window);
+        // The check's probes end soon: nothing answers beyond loopback.
+        check()->setLimits(64, 1000);
 
         std::optional<userlists::Report> report;
         m_window->lists.importFrom(path, {}, [&report](userlists::Report done) { report = done; });
@@ -351,8 +352,8 @@ private slots:
     {
         QFETCH(bool, fromTheNote);
         const QByteArray before = cacheBytes();
-        linkcheck::WindowCheck::setLimitsForTesting(64, 60000);
-        auto restore = qScopeGuard([] { linkcheck::WindowCheck::setLimitsForTesting(64, 1000); });
+        check()->setLimits(64, 60000);
+        auto restore = qScopeGuard([this] { check()->setLimits(64, 1000); });
         chooseInWindowMenu("checkLinks", QStringLiteral("检查链接"));
         QTRY_VERIFY_WITH_TIMEOUT(m_silentTally.open > 0, 10000);
         QVERIFY(check()->running());
@@ -373,11 +374,11 @@ private slots:
     {
         const QByteArray before = cacheBytes();
         const QString missing = m_folder.filePath(QStringLiteral("modules/kesmira-linkcheck.so"));
-        linkcheck::WindowCheck::setModulePathForTesting(missing);
-        auto restore = qScopeGuard([] { linkcheck::WindowCheck::setModulePathForTesting({}); });
+        check()->setModulePath(missing);
+        auto restore = qScopeGuard([this] { check()->setModulePath({}); });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load the link check module ")));
         chooseInWindowMenu("checkLinks", QStringLiteral("检查链接"));
-        QTRY_COMPARE(note()->text(), QStringLiteral("无法检查链接：%1: no such file").arg(missing));
+        QTRY_COMPARE(note()->text(), QStringLiteral("无法检查链接：%1：没有这个文件").arg(missing));
         QVERIFY(!check()->running());
         QCOMPARE(cacheBytes(), before);
         QTest::keyClick(note(), Qt::Key_Escape);

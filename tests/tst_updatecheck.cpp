@@ -813,10 +813,10 @@ private slots:
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("reason");  // how the box ends the module's problem
-        QTest::newRow("missing") << "missing" << ": no such file";
+        QTest::newRow("missing") << "missing" << "：没有这个文件";
         QTest::newRow("damaged") << "damaged" << "";
-        QTest::newRow("a plugin of another kind") << "foreign" << ": not the HTTP module of this program";
-        QTest::newRow("only where Qt looks for plugins") << "plugin path" << ": no such file";
+        QTest::newRow("a plugin of another kind") << "foreign" << "：不是本程序的模块";
+        QTest::newRow("only where Qt looks for plugins") << "plugin path" << "：没有这个文件";
     }
     // The HTTP module is loaded from the program's own folder alone, as a
     // Qt plugin of this program's interface; anything else is refused and
@@ -850,7 +850,7 @@ private slots:
         check();
         QCOMPARE(m_boxes.size(), 1);
         const QString text = m_boxes[0].text;
-        const QString start = QStringLiteral("检查更新所需的模块无法载入（%1: ").arg(loaded);
+        const QString start = QStringLiteral("检查更新所需的模块无法载入（%1：").arg(loaded);
         QVERIFY2(text.startsWith(start), qPrintable(text));
         QVERIFY2(text.endsWith(reason + QStringLiteral("）。重新安装 Kesmira 即可修复。")), qPrintable(text));
         QVERIFY(text.size() > start.size() + 12);

@@ -1,4 +1,5 @@
 #include "update/updatedialog.h"
+
 #include "ui_updatedialog.h"
 
 #include "buildsettings.h"
@@ -7,6 +8,7 @@
 #include "frame/topmost.h"
 #include "widgets/controlevents.h"
 #include "net/internettransfer.h"
+#include "net/modulewords.h"
 #include "widgets/messagebox.h"
 #include "platform/programfolder.h"
 #include "settings/usersettings.h"
@@ -54,7 +56,8 @@ QString describe(const net::InternetTransfer::Result &result)
     case Outcome::RedirectLoop:
         return QStringLiteral("更新服务器的地址被反复转向，未能取得更新文件。");
     case Outcome::ModuleUnusable:
-        return QStringLiteral("检查更新所需的模块无法载入（%1）。重新安装 Kesmira 即可修复。").arg(result.moduleProblem);
+        return QStringLiteral("检查更新所需的模块无法载入（%1）。重新安装 Kesmira 即可修复。")
+            .arg(net::moduleProblemText(result.moduleProblem));
     case Outcome::ConnectionFailed:
     case Outcome::Ok:
         break;

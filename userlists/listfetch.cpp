@@ -37,7 +37,11 @@ std::optional<ListProblem> outcomeProblem(const net::InternetTransfer::Result &r
     case Outcome::RedirectLoop:
         return ListProblem{Kind::TooManyRedirects};
     case Outcome::ModuleUnusable:
-        return ListProblem{Kind::HttpModule, 0, result.moduleProblem};
+    {
+        ListProblem problem{Kind::HttpModule};
+        problem.module = result.moduleProblem;
+        return problem;
+    }
     }
     return ListProblem{Kind::TransferFailed};
 }

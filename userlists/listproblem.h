@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/modules.h"
 #include "playlists/playlist.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ struct ListProblem {
         CutShort,
         TwoLengths,
         TooManyRedirects,
-        HttpModule,          // `detail`: the module's own fault
+        HttpModule,          // `module`: why
         TransferFailed,
         Empty,
         TooLarge,            // `number`: the limit in bytes
@@ -67,6 +68,7 @@ struct ListProblem {
     qint64 total = 0;
     std::optional<playlists::Problem> reader = {};
     FileFault file = FileFault::None;
+    net::ModuleProblem module = {};
 };
 
 }  // namespace userlists

@@ -1,5 +1,7 @@
 #include "userlists/listwords.h"
 
+#include "net/modulewords.h"
+
 namespace userlists {
 namespace {
 
@@ -104,7 +106,7 @@ QString listText(const ListProblem &problem, const std::vector<ListProblem> &ski
     case Kind::TooManyRedirects:
         return QStringLiteral("转向次数太多");
     case Kind::HttpModule:
-        return QStringLiteral("程序的 HTTP 模块无法使用（%1）").arg(problem.detail);
+        return QStringLiteral("程序的 HTTP 模块无法使用（%1）").arg(net::moduleProblemText(problem.module));
     case Kind::TransferFailed:
         return QStringLiteral("传输失败");
     case Kind::Empty:
