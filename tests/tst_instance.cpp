@@ -138,6 +138,15 @@ private:
         return m_window != 0;
     }
 
+    // Nothing was opened before an entry the launcher was asked for now:
+    // requests are carried out in order, so that one comes first.
+    void nothingOpenedBefore()
+    {
+        const Finished later = startLater({QStringLiteral("--open"), QStringLiteral("movi104")});
+        QVERIFY2(later.status == 0, later.err.constData());
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{expectedTarget("movi104")});
+    }
+
     // A later start, run to its end; `environment` defaults to the test's.
     Finished startLater(const QStringList &arguments, std::optional<QProcessEnvironment> environment = {})
     {
@@ -318,8 +327,7 @@ private slots:
         const Finished later = startLater({QStringLiteral("--open"), QStringLiteral("movi999z")});
         QCOMPARE(later.status, 2);
         QVERIFY2(later.err.contains("kesmira: no entry named 'movi999z'"), later.err.constData());
-        QTest::qWait(500);
-        QVERIFY(m_handler.targets().isEmpty());
+        nothingOpenedBefore();
     }
 
     // With nothing running, --open starts the launcher and opens the entry.
@@ -463,8 +471,9 @@ private slots:
         const Finished later = startLater({QStringLiteral("--open"), QStringLiteral("movi213a")});
         QCOMPARE(later.status, 1);
         QVERIFY2(later.err.contains("is not a socket of this user"), later.err.constData());
-        QTest::qWait(500);
-        QVERIFY(m_handler.targets().isEmpty());
+        // Through the bus, or the socket given back.
+        QCOMPARE(::lchown(QFile::encodeName(socketPath()).constData(), ::geteuid(), ::getegid()), 0);
+        nothingOpenedBefore();
     }
 
     // Another user who can reach the socket is not obeyed, nor answered.
@@ -499,9 +508,8 @@ private slots:
         QVERIFY2(asked.status == 0, asked.err.constData());
         // Closed at once: nothing read, nothing answered.
         QVERIFY2(asked.out.startsWith("answer: b''") || asked.out.startsWith("answer: none"), asked.out.constData());
-        QTest::qWait(500);
-        QVERIFY(m_handler.targets().isEmpty());
         QCOMPARE(m_launcher.state(), QProcess::Running);
+        nothingOpenedBefore();
     }
 
     // A lock someone else owns is not used: the start runs on its own and
