@@ -8,7 +8,9 @@
 
 namespace catalog {
 
-Directory::Directory(const Catalog &catalog, QObject *parent) : QObject(parent), m_catalog(catalog) {}
+Directory::Directory(QObject *parent) : QObject(parent), m_catalog(nullptr) {}
+
+Directory::Directory(const Catalog &catalog, QObject *parent) : QObject(parent), m_catalog(&catalog) {}
 
 void Directory::addProgramEntry(Entry entry)
 {
@@ -23,7 +25,7 @@ void Directory::addProgramEntry(Entry entry)
 
 const Entry *Directory::find(const QString &name) const
 {
-    if (const Entry *entry = m_catalog.find(name))
+    if (const Entry *entry = catalog().find(name))
         return entry;
     for (const Entry &entry : m_programEntries) {
         if (entry.name == name)

@@ -55,9 +55,12 @@ class Directory : public QObject {
     Q_OBJECT
 
 public:
-    explicit Directory(const Catalog &catalog = Catalog::builtIn(), QObject *parent = nullptr);
+    // Of the built-in catalog, parsed the first time it is looked at (start
+    // pays nothing for it).
+    explicit Directory(QObject *parent = nullptr);
+    explicit Directory(const Catalog &catalog, QObject *parent = nullptr);
 
-    const Catalog &catalog() const { return m_catalog; }
+    const Catalog &catalog() const { return m_catalog ? *m_catalog : Catalog::builtIn(); }
 
     // An entry the program offers outside the menus, found by name as the
     // catalog's own are; one of a name already added takes its place.
@@ -111,7 +114,7 @@ signals:
 private:
     void hand(const Entry &entry, const QString &application);
 
-    const Catalog &m_catalog;
+    const Catalog *m_catalog;
     std::deque<Entry> m_programEntries;  // a deque: pointers stay valid as it grows
     EntrySource *m_lists = nullptr;
     QHash<QString, LinkMark> m_marks;
