@@ -52,6 +52,10 @@ CatalogMenu::CatalogMenu(Directory &directory, const QString &title, QWidget *pa
     : QMenu(title, parent), m_directory(directory)
 {
     connect(this, &QMenu::aboutToShow, this, &CatalogMenu::aboutToShowEntries);
+    // Marks that come while the menu is open (a check kept by the catalog
+    // tool a moment ago) show at once; a closed menu looks at them as it
+    // opens, and costs nothing meanwhile.
+    connect(this, &QMenu::aboutToHide, this, [this] { disconnect(m_followingMarks); });
 }
 
 void CatalogMenu::fillWhenFirstShown(std::function<void()> fill)
@@ -64,6 +68,8 @@ void CatalogMenu::aboutToShowEntries()
     if (std::function<void()> fill = std::exchange(m_fill, nullptr))
         fill();
     showLinkMarks();
+    disconnect(m_followingMarks);
+    m_followingMarks = connect(&m_directory, &Directory::linkMarksChanged, this, &CatalogMenu::showLinkMarks);
 }
 
 void CatalogMenu::actionEvent(QActionEvent *event)

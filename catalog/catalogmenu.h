@@ -58,6 +58,7 @@ private:
 
     Directory &m_directory;
     std::function<void()> m_fill;
+    QMetaObject::Connection m_followingMarks;
     // The marks' generation the entries show; 0 when an entry came since.
     quint64 m_marksShown = 0;
 };

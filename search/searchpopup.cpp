@@ -47,6 +47,8 @@ QStyleOptionMenuItem menuItemOption(const QWidget *widget, const QString &text)
 // Draws each result as the style draws a menu entry.
 // A row whose entry has a link mark, drawn greyed.
 constexpr int kMarkedRole = Qt::UserRole;
+// A row's text without its mark.
+constexpr int kUnmarkedTextRole = Qt::UserRole + 1;
 
 class MenuRowDelegate : public QStyledItemDelegate {
 public:
@@ -134,6 +136,11 @@ SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits
     // Typed and input-method text alike.
     connect(m_field, &QLineEdit::textEdited, this, &SearchPopup::showResults);
     m_field->installEventFilter(this);
+    // Marks of a check kept meanwhile show in the open pop-up.
+    connect(&m_directory, &catalog::Directory::linkMarksChanged, this, [this] {
+        for (int row = 0; isVisible() && row < int(m_rows.size()); ++row)
+            markRow(row);
+    });
     // A favourite added or moved from a menu shows in the open pop-up.
     connect(&m_habits, &favourites::Habits::changed, this, [this] {
         if (isVisible() && m_field->text().trimmed().isEmpty())
@@ -191,14 +198,20 @@ void SearchPopup::addRow(Row row, const QString &text)
     auto *item = new QListWidgetItem(text, m_list);
     if (row.kind == Row::Kind::Heading || row.kind == Row::Kind::Message)
         item->setFlags(Qt::NoItemFlags);
+    item->setData(kUnmarkedTextRole, text);
+    m_rows.push_back(row);
+    markRow(int(m_rows.size()) - 1);
+}
+
+void SearchPopup::markRow(int row)
+{
     // An entry the last link check found dead or unconfirmed: marked and
     // greyed as in the menus, still to be chosen.
-    if (const catalog::LinkMark mark = row.entry ? m_directory.linkMarkOf(row.entry->name) : catalog::LinkMark::None;
-        mark != catalog::LinkMark::None) {
-        item->setText(text + catalog::linkMarkSuffix(mark));
-        item->setData(kMarkedRole, true);
-    }
-    m_rows.push_back(row);
+    QListWidgetItem *item = m_list->item(row);
+    const catalog::Entry *entry = m_rows[size_t(row)].entry;
+    const catalog::LinkMark mark = entry ? m_directory.linkMarkOf(entry->name) : catalog::LinkMark::None;
+    item->setText(item->data(kUnmarkedTextRole).toString() + catalog::linkMarkSuffix(mark));
+    item->setData(kMarkedRole, mark != catalog::LinkMark::None);
 }
 
 const SearchPopup::Row *SearchPopup::rowAt(int row) const

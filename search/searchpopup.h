@@ -65,6 +65,7 @@ private:
     void showResults(const QString &query);
     void showHabits();
     void addRow(Row row, const QString &text);
+    void markRow(int row);
     QString pathOf(const catalog::Entry *entry) const;
     // The row shown at that index, or nullptr.
     const Row *rowAt(int row) const;

@@ -1,6 +1,8 @@
 #include "catalog/catalog.h"
+#include "catalog/catalogmenu.h"
 #include "catalog/entryaction.h"
 #include "catalog/linkmarks.h"
+#include "instance/request.h"
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/checkprogress.h"
 #include "linkcheck/linkmarks.h"
@@ -401,6 +403,41 @@ private slots:
         QCOMPARE(tool.exitCode(), 1);
         for (const Channel &channel : channels())
             QTRY_COMPARE(directory.linkMarkOf(listEntry(channel.caption)->name), channel.mark);
+    }
+
+    // A check kept while a menu or the find pop-up is open (by the catalog
+    // tool a moment ago) marks them at once, without opening them again.
+    void marksComeWhileOpen()
+    {
+        QFile::remove(linkcheck::checkedLinksFile());
+        const catalog::Entry *refused = listEntry(QStringLiteral("拒台"));
+        QTRY_COMPARE(m_window->directory.linkMarkOf(refused->name), catalog::LinkMark::None);
+
+        auto *menu = new catalog::CatalogMenu(m_window->directory, QStringLiteral("台"), m_window.get());
+        auto cleanup = qScopeGuard([menu] { delete menu; });
+        QAction *row = menu->addAction(refused->caption);
+        row->setObjectName(refused->name);
+        menu->popup(m_window->mapToGlobal(QPoint(40, 40)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(row->text(), refused->caption);
+        writeCache(oneDeadTarget(QDateTime::currentDateTimeUtc()));
+        QTRY_COMPARE(row->text(), refused->caption + QStringLiteral("（失效）"));
+        support::closePopups();
+
+        QFile::remove(linkcheck::checkedLinksFile());
+        QTRY_COMPARE(m_window->directory.linkMarkOf(refused->name), catalog::LinkMark::None);
+        QCOMPARE(m_window->carryOut({instance::Request::Kind::Find, refused->caption}).exitStatus, 0);
+        search::SearchPopup *popup = nullptr;
+        QTRY_VERIFY((popup = m_window->findChild<search::SearchPopup *>()) && popup->isVisible());
+        QTRY_VERIFY(popup->list()->count() > 0);
+        QVERIFY2(popup->list()->item(0)->text().endsWith(QStringLiteral(" › ") + refused->caption),
+                 qPrintable(popup->list()->item(0)->text()));
+        writeCache(oneDeadTarget(QDateTime::currentDateTimeUtc()));
+        QTRY_VERIFY2(popup->list()->item(0)->text().endsWith(refused->caption + QStringLiteral("（失效）")),
+                     qPrintable(popup->list()->item(0)->text()));
+        QTest::keyClick(popup->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        QFile::remove(linkcheck::checkedLinksFile());
     }
 
     void titles_data()
