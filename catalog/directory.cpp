@@ -42,7 +42,7 @@ void Directory::hand(const Entry &entry, const QString &application)
                                           emit self->entryOpened(name);
                                   }};
     if (entry.action == ActionKind::Stream)
-        platform::shellOpen(entry.target, std::move(options));
+        platform::shellOpenStream(entry.target, std::move(options));
     else if (const QByteArray file = handedOverFile(entry); !file.isEmpty())
         platform::shellOpenFile(file, std::move(options));
 }

@@ -2,9 +2,11 @@
 
 #include "catalog/opentarget.h"
 #include "platform/openreports.h"
+#include "platform/shellopen.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace catalog {
 
@@ -16,8 +18,12 @@ bool opensTarget(const Entry &entry)
 
 QString targetKind(const Entry &entry)
 {
-    if (entry.action == ActionKind::Stream)
+    if (entry.action == ActionKind::Stream) {
+        // A web stream is opened as its media type: kept by its suffix.
+        if (const QStringList types = platform::streamMediaTypes(entry.target); !types.isEmpty())
+            return QMimeDatabase().mimeTypeForName(types.constFirst()).preferredSuffix();
         return platform::schemeOf(entry.target.toUtf8());
+    }
     if (entry.action == ActionKind::Playlist || entry.action == ActionKind::LocalFile)
         return QFileInfo(entry.target).suffix().toLower();
     return {};

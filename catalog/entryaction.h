@@ -7,8 +7,9 @@ namespace catalog {
 // Whether the entry opens something: a stream address or a file.
 bool opensTarget(const Entry &entry);
 
-// The kind a program is chosen for: the address's scheme ("rtsp") or the
-// playlist's suffix ("asx"); empty for other entries.
+// The kind a program is chosen for: a web stream's media type by its suffix
+// ("m3u8"), another address's scheme ("rtsp") or the playlist's suffix
+// ("asx"); empty for other entries.
 QString targetKind(const Entry &entry);
 
 // The target exactly as opening the entry hands it over: the stream

@@ -127,7 +127,7 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     if (const QByteArray file = catalog::handedOverFile(entry); !file.isEmpty())
         platform::listApplicationsForFile(file, openWith, answer);
     else
-        platform::listApplicationsFor(entry.target, openWith, answer);
+        platform::listApplicationsForStream(entry.target, openWith, answer);
 
     menu.addAction(QStringLiteral("复制地址"), &menu, [&entry] {
         QGuiApplication::clipboard()->setText(catalog::handedOverTarget(entry));

@@ -207,6 +207,8 @@ QString iconNameOf(GAppInfo *info)
     return name;
 }
 
+}  // namespace
+
 std::vector<Application> applicationsForType(const QString &contentType)
 {
     std::vector<Application> applications;
@@ -253,7 +255,25 @@ std::vector<Application> applicationsForType(const QString &contentType)
     return applications;
 }
 
-}  // namespace
+bool anythingRegisteredForType(const QString &contentType)
+{
+    return usable() && registered(gio()->defaultForType(contentType.toUtf8().constData(), false));
+}
+
+bool openAddressAsType(const QString &contentType, const QByteArray &address)
+{
+    if (!usable())
+        return false;
+    GAppInfo *info = gio()->defaultForType(contentType.toUtf8().constData(), false);
+    if (!info)
+        return false;
+    GError *error = nullptr;
+    GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
+    const bool opened = gio()->launchUris(info, &uris, nullptr, &error);
+    gio()->clearError(&error);
+    gio()->objectUnref(info);
+    return opened;
+}
 
 bool applicationExists(const QString &application)
 {

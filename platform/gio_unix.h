@@ -31,6 +31,12 @@ bool anythingRegisteredForFile(const QByteArray &path);
 bool openAddress(const QByteArray &address);
 bool openFile(const QByteArray &path);
 
+// Hands an address to the desktop's default program for a content type
+// ("application/vnd.apple.mpegurl"); false when none is registered or it did
+// not start.
+bool openAddressAsType(const QString &contentType, const QByteArray &address);
+bool anythingRegisteredForType(const QString &contentType);
+
 // Whether the desktop knows a program by that desktop entry.
 bool applicationExists(const QString &application);
 
@@ -43,5 +49,6 @@ bool openFileWith(const QString &application, const QByteArray &path);
 // default first; none when GIO cannot look.
 std::vector<Application> applicationsForScheme(const QString &scheme);
 std::vector<Application> applicationsForFile(const QByteArray &path);
+std::vector<Application> applicationsForType(const QString &contentType);
 
 }  // namespace platform::gio

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -33,6 +34,22 @@ void shellOpen(const QString &target, OpenOptions options = {});
 // A file, named by the bytes that name it on disk.
 void shellOpenFile(const QByteArray &path, OpenOptions options = {});
 
+// A stream's address. One of the web (http, https) goes to the desktop's
+// program for its media type (streamMediaTypes), never to the web browser
+// that owns the scheme; one of another scheme goes by its scheme, as
+// shellOpen does.
+void shellOpenStream(const QString &address, OpenOptions options = {});
+
+// The media types a web stream is opened as, the first one registered
+// taken: the one its name's suffix tells (".m3u8", ".ts", ".flv", ".mp3"…)
+// through the shared MIME database, else HLS, then MPEG-TS, as live
+// channels are. None for an address of another scheme.
+QStringList streamMediaTypes(const QString &address);
+
+// The type of a file by its name alone, when it is media or a playlist that
+// players open ("video/mp2t", "audio/x-mpegurl"); empty for anything else.
+QString mediaTypeOfName(const QString &fileName);
+
 // A program the desktop has registered for a kind of target.
 struct Application {
     QString id;        // its desktop entry, "vlc.desktop"
@@ -41,12 +58,13 @@ struct Application {
     bool isDefault = false;
 };
 
-// The programs registered for an address's scheme, or for a file's type,
-// the desktop's default first; asked on the opener's thread, as the
-// registry may take a moment. `answer` runs on the window's thread, only
-// while `context` exists. None where the desktop's registry cannot be read.
-void listApplicationsFor(const QString &address, QObject *context,
-                         std::function<void(std::vector<Application>)> answer);
+// The programs registered for a stream (those of its media type, for a web
+// stream, else those of its scheme), or for a file's type, the desktop's
+// default first; asked on the opener's thread, as the registry may take a
+// moment. `answer` runs on the window's thread, only while `context` exists.
+// None where the desktop's registry cannot be read.
+void listApplicationsForStream(const QString &address, QObject *context,
+                               std::function<void(std::vector<Application>)> answer);
 void listApplicationsForFile(const QByteArray &path, QObject *context,
                              std::function<void(std::vector<Application>)> answer);
 

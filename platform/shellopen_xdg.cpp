@@ -13,7 +13,11 @@
 #include "platform/openreports.h"
 #include "platform/xdgopen_unix.h"
 
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <chrono>
 #include <condition_variable>
@@ -51,11 +55,17 @@ struct Request {
     OpenOptions options = {};
     // Set for a question about the registered programs instead of an open.
     std::function<void(std::vector<Application>)> listAnswer = {};
+    // A web stream's media types, tried in turn: it goes by them, not by
+    // its scheme.
+    QStringList mediaTypes = {};
 };
 
-// What a report names: the scheme of an address, else the type of the file.
+// What a report names: a web stream's media type, the scheme of another
+// address, else the type of the file.
 QString whatToName(const Request &request)
 {
+    if (!request.mediaTypes.isEmpty())
+        return request.mediaTypes.constFirst();
     if (request.kind == Request::Kind::Address) {
         const QString scheme = schemeOf(request.bytes);
         if (!scheme.isEmpty())
@@ -189,6 +199,15 @@ private:
                 reportHandedOver(request.options.whenHandedOver);
             else
                 fail(request);
+        } else if (!request.mediaTypes.isEmpty() && gio::loaded()) {
+            // Under any locale: the bytes are the locale's, as for a chosen program.
+            const auto opened = std::any_of(request.mediaTypes.cbegin(), request.mediaTypes.cend(), [&](const QString &type) {
+                return gio::anythingRegisteredForType(type) && gio::openAddressAsType(type, request.bytes);
+            });
+            if (opened)
+                reportHandedOver(request.options.whenHandedOver);
+            else
+                fail(request);
         } else if (request.throughGio && gio::loaded()) {
             const bool opened = request.kind == Request::Kind::Address ? gio::openAddress(request.bytes)
                                                                        : gio::openFile(request.bytes);
@@ -233,10 +252,26 @@ private:
     static void answerList(const Request &request)
     {
         std::vector<Application> applications;
-        if (request.kind == Request::Kind::File)
+        if (request.kind == Request::Kind::File) {
             applications = gio::applicationsForFile(request.bytes);
-        else if (const QString scheme = schemeOf(request.bytes); !scheme.isEmpty())
+        } else if (!request.mediaTypes.isEmpty()) {
+            // Those of each type in turn, once each; the default of the
+            // first type registered first.
+            bool defaultFound = false;
+            for (const QString &type : request.mediaTypes) {
+                for (Application &application : gio::applicationsForType(type)) {
+                    const bool listed = std::any_of(applications.begin(), applications.end(),
+                                                    [&application](const Application &a) { return a.id == application.id; });
+                    if (listed)
+                        continue;
+                    application.isDefault = application.isDefault && !defaultFound;
+                    defaultFound = defaultFound || application.isDefault;
+                    applications.push_back(std::move(application));
+                }
+            }
+        } else if (const QString scheme = schemeOf(request.bytes); !scheme.isEmpty()) {
             applications = gio::applicationsForScheme(scheme);
+        }
         runOnWindowThread([answer = request.listAnswer, applications = std::move(applications)] {
             answer(applications);
         });
@@ -348,10 +383,57 @@ void shellOpenFile(const QByteArray &path, OpenOptions options)
     opener().open({Request::Kind::File, path, true, std::move(options)});
 }
 
-void listApplicationsFor(const QString &address, QObject *context,
-                         std::function<void(std::vector<Application>)> answer)
+void shellOpenStream(const QString &address, OpenOptions options)
 {
-    opener().open({Request::Kind::Address, addressBytes(address), true, {}, whileExists(context, std::move(answer))});
+    opener().open({Request::Kind::Address, addressBytes(address), localeIsUtf8(), std::move(options), {},
+                   streamMediaTypes(address)});
+}
+
+void listApplicationsForStream(const QString &address, QObject *context,
+                               std::function<void(std::vector<Application>)> answer)
+{
+    opener().open({Request::Kind::Address, addressBytes(address), true, {}, whileExists(context, std::move(answer)),
+                   streamMediaTypes(address)});
+}
+
+QString mediaTypeOfName(const QString &fileName)
+{
+    static const QStringList playlistTypes = {
+        QStringLiteral("application/vnd.apple.mpegurl"), QStringLiteral("application/x-mpegurl"),
+        QStringLiteral("application/xspf+xml"),          QStringLiteral("application/vnd.ms-asf"),
+        QStringLiteral("application/ogg"),               QStringLiteral("application/vnd.rn-realmedia"),
+        QStringLiteral("application/vnd.rn-realmedia-vbr"), QStringLiteral("application/x-matroska"),
+        QStringLiteral("application/dash+xml"),
+    };
+    // Of the types a suffix may stand for, the media one: ".ts" is both
+    // MPEG-TS and a translation source.
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(fileName);
+    for (const QMimeType &candidate : types) {
+        const QString type = candidate.name();
+        if (type.startsWith(QLatin1String("video/")) || type.startsWith(QLatin1String("audio/"))
+            || playlistTypes.contains(type))
+            return type;
+    }
+    return {};
+}
+
+QStringList streamMediaTypes(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    // Live channels are HLS, some MPEG-TS, whatever the server calls them.
+    static const QStringList live = {QStringLiteral("application/vnd.apple.mpegurl"), QStringLiteral("video/mp2t")};
+    const QString named = mediaTypeOfName(url.fileName());
+    if (named.isEmpty())
+        return live;
+    QStringList types{named};
+    for (const QString &type : live) {
+        if (type != named)
+            types << type;
+    }
+    return types;
 }
 
 void listApplicationsForFile(const QByteArray &path, QObject *context,

@@ -1,6 +1,7 @@
 #include "catalog/opentarget.h"
 #include "platform/openreports.h"
 #include "platform/programfolder.h"
+#include "platform/shellopen.h"
 #include "tests/support/gbklocale.h"
 #include "tests/support/xdghandler.h"
 
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 #include <QThread>
 
 #include <fcntl.h>
@@ -170,6 +173,69 @@ private slots:
         const QList<QByteArray> received = m_handler.waitForTargets(1);
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first(), target.toUtf8());
+    }
+
+    // A channel's address of the web goes to the player registered for its
+    // media type, exactly as written, under any locale; the browser that
+    // owns http and https gets nothing. A web page still goes to it.
+    void streamsGoToAPlayer_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("takenBy");
+        const auto row = [](const char *tag, const char *locale, const QString &target, const char *by) {
+            QTest::newRow(tag) << QString::fromLatin1(locale) << target << QByteArray(by);
+        };
+        row("HLS", "utf-8", QStringLiteral("http://198.51.100.7:8080/live/cctv1/index.m3u8"), "player");
+        row("HLS over https, a query", "utf-8", QStringLiteral("https://tv.example/hls/湖南卫视.m3u8?token=a%2Fb&x=1"), "player");
+        row("an IPv6 literal host", "utf-8", QStringLiteral("http://[2409:8087:1::20]:6610/PLTV/88/224/3221225/index.m3u8"),
+            "player");
+        row("MPEG-TS", "utf-8", QStringLiteral("http://192.0.2.50:4022/udp/239.3.1.241:8000.ts"), "player");
+        row("FLV", "utf-8", QStringLiteral("http://192.0.2.51/live/a.flv"), "player");
+        row("MP3 radio", "utf-8", QStringLiteral("http://192.0.2.52/radio/fm1039.mp3"), "player");
+        row("a name that tells nothing", "utf-8", QStringLiteral("http://192.0.2.53:9901/tsfile/live/1001_1"), "player");
+        row("a script's name", "utf-8", QStringLiteral("http://192.0.2.54/live.php?id=cctv1"), "player");
+        row("HLS under GBK", "gbk", QStringLiteral("http://198.51.100.7/直播/cctv1.m3u8"), "player");
+        row("rtsp by its scheme", "utf-8", QStringLiteral("rtsp://192.0.2.55/live/a"), "player");
+    }
+    void streamsGoToAPlayer()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, takenBy);
+        const ProbeRun run = runProbe(QStringLiteral("stream"), target, environment(locale));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.boxes.isEmpty(), qPrintable(run.boxes.join(QLatin1Char('\n'))));
+        // Under GBK the player gets the locale's bytes, as a program started there reads them.
+        const QByteArray bytes = locale == QLatin1String("gbk")
+                                     ? "http://198.51.100.7/" + QByteArray::fromHex("d6b1b2a5") + "/cctv1.m3u8"
+                                     : target.toUtf8();
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{bytes});
+        QCOMPARE(m_handler.targetsTakenBy(takenBy), QList<QByteArray>{bytes});
+        QVERIFY(m_handler.targetsTakenBy("browser").isEmpty());
+    }
+
+    void webPagesGoToTheBrowser()
+    {
+        const QString page = QStringLiteral("http://www.player.example/soft/index.html");
+        catalog::openTarget(page);
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{page.toUtf8()});
+        QCOMPARE(m_handler.targetsTakenBy("browser"), QList<QByteArray>{page.toUtf8()});
+    }
+
+    // "打开方式" of a channel: the players of its media type, never the
+    // browser; the default first.
+    void programsForAStream()
+    {
+        QObject context;
+        std::optional<std::vector<platform::Application>> listed;
+        platform::listApplicationsForStream(QStringLiteral("http://198.51.100.7/live/cctv1.m3u8"), &context,
+                                            [&listed](std::vector<platform::Application> found) { listed = found; });
+        QTRY_VERIFY(listed.has_value());
+        QStringList names;
+        for (const platform::Application &application : *listed)
+            names << application.name + (application.isDefault ? QStringLiteral("*") : QString());
+        QCOMPARE(names, QStringList{QStringLiteral("Player*")});
     }
 
     // Playlists beside the program: folder and relative path joined as they

@@ -1,13 +1,13 @@
 #include "userlists/listimport.h"
 
 #include "catalog/streamaddress.h"
+#include "platform/shellopen.h"
 #include "playlists/playlist.h"
 #include "userlists/pinyin.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -39,16 +39,7 @@ QString schemeOf(const QString &target)
 // name that is neither (a script, a desktop entry) is never handed over.
 bool isMediaOrPlaylistName(const QString &path)
 {
-    static const QMimeDatabase database;
-    const QString type = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
-    static const QStringList otherMedia = {
-        QStringLiteral("application/vnd.apple.mpegurl"), QStringLiteral("application/x-mpegurl"),
-        QStringLiteral("application/xspf+xml"),          QStringLiteral("application/vnd.ms-asf"),
-        QStringLiteral("application/ogg"),               QStringLiteral("application/vnd.rn-realmedia"),
-        QStringLiteral("application/vnd.rn-realmedia-vbr"), QStringLiteral("application/x-matroska"),
-    };
-    return type.startsWith(QLatin1String("video/")) || type.startsWith(QLatin1String("audio/"))
-           || otherMedia.contains(type);
+    return !platform::mediaTypeOfName(path).isEmpty();
 }
 
 Target localFile(const QString &path)

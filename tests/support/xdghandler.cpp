@@ -14,18 +14,22 @@ namespace {
 struct Application {
     const char *desktopFile;
     const char *name;
+    const char *who;  // what its records say took the target
     const char *exec;
     QByteArrayList types;
 };
 
 // What a media player, a web browser and a mail client list in their
-// desktop entries, for the schemes and the playlist type the launcher opens.
+// desktop entries: the player, as Debian's VLC does, the stream schemes, the
+// playlist types and the stream media types (HLS, MPEG-TS, FLV, MP4, MP3,
+// AAC); the browser http and https.
 const Application kApplications[] = {
-    {"kesmira-player.desktop", "Player", "%U",
+    {"kesmira-player.desktop", "Player", "player", "%U",
      {"audio/x-ms-asx", "video/x-ms-asf", "x-scheme-handler/rtsp", "x-scheme-handler/mms",
-      "x-scheme-handler/mmsh", "x-scheme-handler/mmst", "x-scheme-handler/pnm"}},
-    {"kesmira-browser.desktop", "Browser", "%u", {"x-scheme-handler/http", "x-scheme-handler/https"}},
-    {"kesmira-mail.desktop", "Mail", "%u", {"x-scheme-handler/mailto"}},
+      "x-scheme-handler/mmsh", "x-scheme-handler/mmst", "x-scheme-handler/pnm", "application/vnd.apple.mpegurl",
+      "audio/x-mpegurl", "video/mp2t", "video/x-flv", "video/mp4", "audio/mpeg", "audio/aac"}},
+    {"kesmira-browser.desktop", "Browser", "browser", "%u", {"x-scheme-handler/http", "x-scheme-handler/https"}},
+    {"kesmira-mail.desktop", "Mail", "mail", "%u", {"x-scheme-handler/mailto"}},
 };
 
 bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
@@ -56,6 +60,7 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
     const QByteArray script = "#!/bin/sh\n"
                               ": > '" + capturePath().toUtf8() + "/started.'$$\n"
                               "d=$(mktemp -d '" + capturePath().toUtf8() + "/open.XXXXXXXX') || exit 1\n"
+                              "printf '%s' \"${KESMIRA_OPENED_BY:-}\" > \"$d/by\"\n"
                               "printf '%s' \"$1\" > \"$d/target.part\" && mv \"$d/target.part\" \"$d/target\"\n"
                               "w='" + playerWindowPath().toUtf8() + "'\n"
                               "[ -f \"$w\" ] && { xmessage -title '" + QByteArray(kPlayerWindowTitle) + "' -geometry \"$(cat \"$w\")\" playing & }\n"
@@ -82,8 +87,8 @@ XdgHandler::XdgHandler(const QByteArrayList &unregistered)
             defaults += type + '=' + application.desktopFile + '\n';
         }
         const QByteArray desktop = "[Desktop Entry]\nType=Application\nName=" + QByteArray(application.name)
-                                   + "\nExec=" + handler.toUtf8() + ' ' + application.exec + "\nMimeType=" + mimeList
-                                   + "\n";
+                                   + "\nExec=env KESMIRA_OPENED_BY=" + application.who + ' ' + handler.toUtf8() + ' '
+                                   + application.exec + "\nMimeType=" + mimeList + "\n";
         m_valid = m_valid
                   && writeFile(root + QStringLiteral("/data/applications/") + QLatin1String(application.desktopFile),
                                desktop);
@@ -174,12 +179,17 @@ QString XdgHandler::dataPath() const
 
 namespace {
 
-QList<QByteArray> targetsIn(const QString &folder)
+// What the handlers recorded, oldest first; with `by`, only what that one
+// took ("browser").
+QList<QByteArray> targetsIn(const QString &folder, const QByteArray &by = {})
 {
     QList<QPair<QDateTime, QByteArray>> found;
     const QDir dir(folder);
     for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile file(dir.filePath(sub + QStringLiteral("/target")));
+        QFile who(dir.filePath(sub + QStringLiteral("/by")));
+        if (!by.isEmpty() && (!who.open(QIODevice::ReadOnly) || who.readAll() != by))
+            continue;
         if (file.open(QIODevice::ReadOnly))
             found.append({QFileInfo(file).lastModified(), file.readAll()});
     }
@@ -207,6 +217,11 @@ QList<QByteArray> waitForTargetsIn(const QString &folder, int count, int timeout
 QList<QByteArray> XdgHandler::targets() const
 {
     return targetsIn(capturePath());
+}
+
+QList<QByteArray> XdgHandler::targetsTakenBy(const QByteArray &who) const
+{
+    return targetsIn(capturePath(), who);
 }
 
 QList<QByteArray> XdgHandler::secondPlayerTargets(int count, int timeoutMs) const

@@ -7,8 +7,9 @@
 #include <QTemporaryDir>
 
 // A player, a browser and a mail client registered in a temporary XDG home,
-// as their desktop entries register them: the player for playlists and the
-// stream schemes, the browser for http and https, the mail client for
+// as their desktop entries register them: the player for playlists, the
+// stream schemes and the stream media types (HLS, MPEG-TS…), the browser
+// for http and https, the mail client for
 // mailto; nothing for text/html or text/plain. Each records the argument it
 // is started with, byte for byte. Construction points this process's
 // environment at the temporary home, so GIO in this process (before its
@@ -29,6 +30,8 @@ public:
 
     // Arguments received so far.
     QList<QByteArray> targets() const;
+    // Those one handler took: "player", "browser" or "mail".
+    QList<QByteArray> targetsTakenBy(const QByteArray &who) const;
 
     // A second player registered for rtsp, mms and playlists (those not
     // left out of the registry), nobody's default: what it received, once `count` have arrived or the timeout

@@ -5,6 +5,7 @@
 //   open_probe address HEX    a complete target, hex-encoded UTF-8 (so no
 //                             locale can touch it on the way in)
 //   open_probe playlist HEX   a playlist path relative to the program folder
+//   open_probe stream HEX     a stream's address, opened as a channel is
 //   open_probe address-with HEX APP
 //                             a complete target, opened with one program by
 //                             its desktop entry
@@ -57,6 +58,8 @@ int main(int argc, char *argv[])
         catalog::openProgramFolderPlaylist(target);
     } else if (mode == "address") {
         catalog::openTarget(target);
+    } else if (mode == "stream") {
+        platform::shellOpenStream(target);
     } else if (mode == "address-with" && argc == 4) {
         platform::shellOpen(target, {.application = QString::fromUtf8(argv[3])});
     } else {
