@@ -20,6 +20,15 @@ while [[ "${1:-}" == --* ]]; do
     shift
 done
 
+# Under the sanitizers, Qt draws no window frames of its own: the plugin
+# starts Mesa's EGL driver only to learn whether it can, and that driver
+# keeps an allocation to the end of the process, unloaded by then and so
+# beyond a suppression. Kesmira's windows are frameless; its dialogs keep
+# their frames in the plain run.
+if [[ -n "${ASAN_OPTIONS:-}" ]]; then
+    export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
+fi
+
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 # No panel, no animations and no screen lock while the tests run.
