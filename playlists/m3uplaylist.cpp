@@ -15,8 +15,9 @@ struct ExtInf {
     int line = 0;
 };
 
-// The value of each `key="value"` or `key=value` between the duration and
-// the title; the title is what follows the first comma outside quotes.
+// The value of each `key="value"`, `key='value'` or `key=value` between the
+// duration and the title; the title is what follows the first comma outside
+// quotes.
 bool parseExtInf(QStringView rest, ExtInf *info)
 {
     qsizetype at = 0;
@@ -41,8 +42,8 @@ bool parseExtInf(QStringView rest, ExtInf *info)
             continue;  // a bare word: nothing to keep
         ++at;
         QStringView value;
-        if (at < size && rest[at] == u'"') {
-            const qsizetype close = rest.indexOf(u'"', at + 1);
+        if (at < size && (rest[at] == u'"' || rest[at] == u'\'')) {
+            const qsizetype close = rest.indexOf(rest[at], at + 1);
             if (close < 0)
                 return false;  // an unclosed quote swallows the title
             value = rest.mid(at + 1, close - at - 1);
@@ -112,7 +113,14 @@ Playlist readM3u(const QString &text)
             continue;
 
         Item item;
-        item.target = line.toString();
+        // A quote left around an address (a list written by hand, or cut
+        // from a web page) is no part of it.
+        QStringView target = line;
+        while (!target.isEmpty() && (target.front() == u'"' || target.front() == u'\''))
+            target = target.mid(1).trimmed();
+        while (!target.isEmpty() && (target.back() == u'"' || target.back() == u'\''))
+            target.chop(1);
+        item.target = target.trimmed().toString();
         item.line = lineNumber;
         item.group = groupFromExtGrp;
         if (pending) {

@@ -77,6 +77,18 @@ private slots:
                            "3: #EXTINF with no address after it", "4: #EXTINF has no title after a comma",
                            "6: #EXTINF with no address after it"}
             << QString();
+        QTest::newRow("single-quoted and unquoted values, commas inside quotes")
+            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-name='A, B' group-title='单引号 分组',含逗号频道\nhttp://a.example/1\n"
+                          "#EXTINF:-1 tvg-id=cctv2 group-title=央视,CCTV-2\nhttp://a.example/2\n"
+                          "#EXTINF:-1 group-title=\"双 \'引\' 号\",Mixed\nhttp://a.example/3\n")
+            << QStringList{"含逗号频道|单引号 分组|http://a.example/1@3", "CCTV-2|央视|http://a.example/2@5",
+                           "Mixed|双 '引' 号|http://a.example/3@7"}
+            << QStringList() << QString();
+        QTest::newRow("a quote or blank left around an address")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,A\n\"http://a.example/a.m3u8\n#EXTINF:-1,B\n  'http://a.example/b.m3u8'  \n"
+                          "#EXTINF:-1,C\n\" \"\n")
+            << QStringList{"A||http://a.example/a.m3u8@3", "B||http://a.example/b.m3u8@5", "C||@7"} << QStringList()
+            << QString();
         QTest::newRow("GB18030 when not UTF-8")
             << QByteArray("#EXTM3U\n#EXTINF:-1,\xD6\xD0\xCE\xC4\xCC\xA8\nhttp://a.example/zh\n")
             << QStringList{"中文台||http://a.example/zh@3"} << QStringList() << QString();
