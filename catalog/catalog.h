@@ -29,6 +29,10 @@ struct Entry {
     QString pinyin = {};
     QString alias = {};
     std::vector<Entry> children = {};
+    // What a stream's server wants to see (from a user's list): asked with
+    // it by the link check, written with it by an export.
+    QString userAgent = {};
+    QString referrer = {};
 };
 
 // A menu-carrier window's menus, top-level menus in stored order.

@@ -42,7 +42,8 @@ std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntr
     for (const catalog::ReachableEntry &entry : entries) {
         if (!entry.opensTarget())
             continue;
-        items.push_back({catalog::joinedMenuPath(entry.path), entry.path.front(), openedTarget(entry, showPasswords)});
+        items.push_back({catalog::joinedMenuPath(entry.path), entry.path.front(), openedTarget(entry, showPasswords),
+                         entry.entry->userAgent, entry.entry->referrer});
     }
     return items;
 }
@@ -52,6 +53,11 @@ QByteArray toM3u(const std::vector<PlaylistItem> &items)
     QByteArray m3u = "#EXTM3U\n";
     for (const PlaylistItem &item : items) {
         m3u += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n").arg(m3uAttribute(item.group), printable(item.title)).toUtf8();
+        // As players read them, VLC's way: one option a line before the address.
+        if (!item.userAgent.isEmpty())
+            m3u += "#EXTVLCOPT:http-user-agent=" + printable(item.userAgent).toUtf8() + '\n';
+        if (!item.referrer.isEmpty())
+            m3u += "#EXTVLCOPT:http-referrer=" + printable(item.referrer).toUtf8() + '\n';
         m3u += (item.target.isFile() ? item.target.file : item.target.address.toUtf8()) + '\n';
     }
     return m3u;

@@ -15,6 +15,9 @@ struct PlaylistItem {
     QString title;     // the menu path, "华语影视 › 《功夫》 › 地址一"
     QString group;     // the category: the first caption of the path
     OpenedTarget target;
+    // What the stream's server wants to see, as a player's options.
+    QString userAgent = {};
+    QString referrer = {};
 };
 
 std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);

@@ -37,5 +37,5 @@ public:
 
 }  // namespace linkcheck
 
-#define KESMIRA_LINK_CHECKER_FACTORY_IID "example.kesmira.LinkCheckerFactory/1"
+#define KESMIRA_LINK_CHECKER_FACTORY_IID "example.kesmira.LinkCheckerFactory/2"
 Q_DECLARE_INTERFACE(linkcheck::CheckerFactory, KESMIRA_LINK_CHECKER_FACTORY_IID)

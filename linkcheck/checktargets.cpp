@@ -11,14 +11,15 @@ namespace {
 // Collects targets in order of their first mention, each once.
 class TargetList {
 public:
-    void add(const QString &address, const QByteArray &file, const QString &entry)
+    void add(const QString &address, const QByteArray &file, const QString &entry, const catalog::Entry *options = nullptr)
     {
         const QByteArray key = file.isEmpty() ? "stream:" + address.toUtf8() : "file:" + file;
-        // A new target gets the next place.
+        // A new target gets the next place, asked as its first entry wants.
         const size_t place = m_index.value(key, m_targets.size());
         if (place == m_targets.size()) {
             m_index.insert(key, place);
-            m_targets.push_back({address, file, {}});
+            m_targets.push_back({address, file, {}, options ? options->userAgent : QString(),
+                                 options ? options->referrer : QString()});
         }
         if (!entry.isEmpty())
             m_targets[place].entries << entry;
@@ -40,7 +41,7 @@ std::vector<CheckTarget> catalogTargets(const std::vector<catalog::ReachableEntr
         // Files on this computer (in a user's list) are no links to check.
         // The probe itself leaves the user part out of what it sends.
         if (entry.action() == catalog::ActionKind::Stream) {
-            targets.add(entry.entry->target, {}, entry.entry->name);
+            targets.add(entry.entry->target, {}, entry.entry->name, entry.entry);
         } else if (entry.action() == catalog::ActionKind::Playlist) {
             const QByteArray file = catalog::handedOverFile(*entry.entry);
             targets.add(platform::fromLocaleCharset(file), file, entry.entry->name);

@@ -51,6 +51,9 @@ struct CheckTarget {
     QString address;      // the stream address, or the playlist's path as shown
     QByteArray file;      // a playlist: the bytes of its full path; empty for a stream
     QStringList entries;  // names of the entries (the catalog's, a list's) that open it
+    // What the stream's server wants to see, asked with it (a user's list).
+    QString userAgent = {};
+    QString referrer = {};
 
     bool playlist() const { return !file.isEmpty(); }
 };

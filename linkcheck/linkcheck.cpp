@@ -29,13 +29,14 @@ LinkCheck::LinkCheck(std::vector<CheckTarget> targets, int jobs, int timeoutMs, 
     prepare();
 }
 
-int LinkCheck::addProbe(const QString &address)
+int LinkCheck::addProbe(const QString &address, const StreamProbe::Headers &headers)
 {
     if (const auto found = m_probeByAddress.constFind(address); found != m_probeByAddress.cend())
         return found.value();
     const std::optional<catalog::StreamAddress> parsed = catalog::StreamAddress::parse(address);
     Probe probe;
     probe.address = address;
+    probe.headers = headers;
     probe.endpoint = parsed ? parsed->endpoint() : QString();
     m_probes.push_back(probe);
     m_probeByAddress.insert(address, int(m_probes.size()) - 1);
@@ -69,7 +70,7 @@ void LinkCheck::prepare()
             for (const QString &ref : std::as_const(refs))
                 addProbe(ref);
         } else {
-            addProbe(target.address);
+            addProbe(target.address, {target.userAgent, target.referrer});
         }
         m_playlistFaults.push_back(fault);
         m_refs.push_back(refs);
@@ -114,7 +115,7 @@ void LinkCheck::startMore()
             m_endpointsInFirstProbe.insert(endpoint);
         }
         ++m_running;
-        auto *streamProbe = new StreamProbe(probe.address, m_timeoutMs, this);
+        auto *streamProbe = new StreamProbe(probe.address, m_timeoutMs, this, probe.headers);
         connect(streamProbe, &StreamProbe::finished, this, [this, index, endpoint, streamProbe](const ProbeResult &result) {
             streamProbe->deleteLater();
             --m_running;

@@ -47,6 +47,7 @@ signals:
 private:
     struct Probe {
         QString address;
+        StreamProbe::Headers headers;
         QString endpoint;  // empty for an address that does not parse
         bool started = false;
         bool done = false;
@@ -54,7 +55,7 @@ private:
     };
 
     void prepare();
-    int addProbe(const QString &address);
+    int addProbe(const QString &address, const StreamProbe::Headers &headers = {});
     void startMore();
     bool mayStart(const Probe &probe) const;
     void complete(int index, const ProbeResult &result);

@@ -60,8 +60,8 @@ qsizetype firstLineEnd(const QByteArray &received)
 
 }  // namespace
 
-StreamProbe::StreamProbe(const QString &address, int timeoutMs, QObject *parent)
-    : QObject(parent), m_text(address), m_timeoutMs(timeoutMs)
+StreamProbe::StreamProbe(const QString &address, int timeoutMs, QObject *parent, Headers headers)
+    : QObject(parent), m_text(address), m_headers(std::move(headers)), m_timeoutMs(timeoutMs)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { finish(Outcome::TimedOut); });
@@ -136,7 +136,10 @@ void StreamProbe::askHttp(Step step)
         m_network = new QNetworkAccessManager(this);
     // The address without its user part: credentials are never sent.
     QNetworkRequest request(QUrl::fromEncoded(requestUri(m_address)));
-    request.setRawHeader("User-Agent", "kesmira");
+    // As the list says its server wants it, or as ourselves.
+    request.setRawHeader("User-Agent", m_headers.userAgent.isEmpty() ? QByteArray("kesmira") : m_headers.userAgent.toUtf8());
+    if (!m_headers.referrer.isEmpty())
+        request.setRawHeader("Referer", m_headers.referrer.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);

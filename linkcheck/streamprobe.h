@@ -28,7 +28,14 @@ class StreamProbe : public QObject {
     Q_OBJECT
 
 public:
-    StreamProbe(const QString &address, int timeoutMs, QObject *parent = nullptr);
+    // What an http or https request carries beside its address; empty:
+    // the program's own User-Agent, no Referer.
+    struct Headers {
+        QString userAgent;
+        QString referrer;
+    };
+
+    StreamProbe(const QString &address, int timeoutMs, QObject *parent = nullptr, Headers headers = {});
 
     // Starts the probe; finished() follows once, possibly before this returns.
     void start();
@@ -53,6 +60,7 @@ private:
     QByteArray request() const;
 
     QString m_text;
+    Headers m_headers;
     catalog::StreamAddress m_address;
     int m_timeoutMs;
     QTimer m_timer;

@@ -1,9 +1,11 @@
 #include "playlists/m3uplaylist.h"
 
 #include <QStringView>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace playlists {
 namespace {
@@ -67,12 +69,66 @@ bool startsWithTag(QStringView line, QStringView tag)
     return line.startsWith(tag, Qt::CaseInsensitive);
 }
 
+// A header's value as a list gives it, or none where it could end the
+// header early or start another (a control character, %0D%0A decoded), or
+// is longer than any server needs.
+QString headerValue(const QString &value)
+{
+    constexpr qsizetype kMaxHeaderValue = 1024;
+    const bool unsafe = std::any_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    return unsafe || value.size() > kMaxHeaderValue ? QString() : value;
+}
+
+// The options a player takes from the list for the next address.
+struct Options {
+    QString userAgent;
+    QString referrer;
+};
+
+// "#EXTVLCOPT:http-user-agent=…" and "…:http-referrer=…"; others (caching,
+// a proxy) are the player's own business.
+void readVlcOption(QStringView option, Options *options)
+{
+    const qsizetype equals = option.indexOf(u'=');
+    if (equals <= 0)
+        return;
+    const QStringView key = option.left(equals).trimmed();
+    const QString value = headerValue(option.mid(equals + 1).trimmed().toString());
+    if (key.compare(u"http-user-agent", Qt::CaseInsensitive) == 0)
+        options->userAgent = value;
+    else if (key.compare(u"http-referrer", Qt::CaseInsensitive) == 0 || key.compare(u"http-referer", Qt::CaseInsensitive) == 0)
+        options->referrer = value;
+}
+
+// An address with the headers its server wants after a '|', as Kodi writes
+// them ("http://h/a.m3u8|User-Agent=Mozilla%2F5.0&Referer=http://h/"): the
+// address alone, the User-Agent and Referer kept, other headers dropped.
+QStringView cutHeaders(QStringView address, Options *options)
+{
+    const qsizetype bar = address.indexOf(u'|');
+    if (bar <= 0 || !address.left(bar).contains(u"://"))
+        return address;
+    for (QStringView pair : address.mid(bar + 1).split(u'&')) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QStringView key = pair.left(equals).trimmed();
+        const QString value = headerValue(QUrl::fromPercentEncoding(pair.mid(equals + 1).trimmed().toUtf8()));
+        if (key.compare(u"User-Agent", Qt::CaseInsensitive) == 0)
+            options->userAgent = value;
+        else if (key.compare(u"Referer", Qt::CaseInsensitive) == 0 || key.compare(u"Referrer", Qt::CaseInsensitive) == 0)
+            options->referrer = value;
+    }
+    return address.left(bar).trimmed();
+}
+
 }  // namespace
 
 Playlist readM3u(const QString &text)
 {
     Playlist playlist;
     std::optional<ExtInf> pending;
+    Options options;  // for the next address
     QString groupFromExtGrp;
     int lineNumber = 0;
 
@@ -105,6 +161,10 @@ Playlist readM3u(const QString &text)
             pending = std::move(info);
             continue;
         }
+        if (startsWithTag(line, u"#EXTVLCOPT:")) {
+            readVlcOption(line.mid(11), &options);
+            continue;
+        }
         if (startsWithTag(line, u"#EXTGRP:")) {
             groupFromExtGrp = line.mid(8).trimmed().toString();
             continue;
@@ -120,7 +180,9 @@ Playlist readM3u(const QString &text)
             target = target.mid(1).trimmed();
         while (!target.isEmpty() && (target.back() == u'"' || target.back() == u'\''))
             target.chop(1);
-        item.target = target.trimmed().toString();
+        item.target = cutHeaders(target.trimmed(), &options).toString();
+        item.userAgent = std::exchange(options.userAgent, {});
+        item.referrer = std::exchange(options.referrer, {});
         item.line = lineNumber;
         item.group = groupFromExtGrp;
         if (pending) {

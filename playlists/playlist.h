@@ -16,6 +16,10 @@ struct Item {
     QString group;   // "group-title", "#EXTGRP", XSPF's album; may be empty
     QString target;  // as written: an address, a path, possibly relative
     int line = 0;    // where the item's address stands, from 1; 0 unknown
+    // What a stream's server wants to see (a list's #EXTVLCOPT lines, or an
+    // address's "|User-Agent=…&Referer=…", which is no part of it).
+    QString userAgent = {};
+    QString referrer = {};
 };
 
 // Something the reader skipped (a line it could not read, an item without

@@ -208,6 +208,31 @@ private slots:
         QVERIFY(!m_http.requests.first().contains(QLatin1String("secret")));
     }
 
+    // The User-Agent and Referer a list's stream wants go with its request;
+    // without them, the program's own User-Agent and no Referer.
+    void headersTheListAsksFor()
+    {
+        const QString address = withPorts(QStringLiteral("http://127.0.0.1:%HTTP%/live/a.m3u8"));
+        for (const bool asked : {true, false}) {
+            m_http.requests.clear();
+            linkcheck::CheckTarget target{address, {}, {}};
+            if (asked) {
+                target.userAgent = QStringLiteral("Mozilla/5.0 (Kodi) 电视");
+                target.referrer = QStringLiteral("http://ref.example/tv/");
+            }
+            linkcheck::LinkCheck check({target}, 8, 2000);
+            const std::vector<linkcheck::CheckResult> results = linkcheck::runLinkCheck(check);
+            QCOMPARE(results.size(), size_t(1));
+            QCOMPARE(results[0].result.word(), QStringLiteral("reachable"));
+            QCOMPARE(m_http.requests.size(), 1);
+            const QString sent = m_http.requests.first();
+            QVERIFY2(sent.contains(asked ? QStringLiteral("\r\nUser-Agent: Mozilla/5.0 (Kodi) 电视\r\n")
+                                         : QStringLiteral("\r\nUser-Agent: kesmira\r\n")),
+                     qPrintable(sent));
+            QCOMPARE(sent.contains(QStringLiteral("\r\nReferer: http://ref.example/tv/\r\n")), asked);
+        }
+    }
+
     // A REF with a bare '&' is probed as players would open it.
     void ampersandKeptInTheAddress()
     {

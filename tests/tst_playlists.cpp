@@ -95,6 +95,46 @@ private slots:
     }
     void m3u() { check(playlists::Format::M3u, QStringLiteral("list.m3u")); }
 
+    // What a stream's server wants, as lists write it: #EXTVLCOPT lines for
+    // the next address, or Kodi's "|Header=Value&…" after the address, which
+    // is cut from it; a value that could start another header is dropped.
+    void streamOptions_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("userAgent");
+        QTest::addColumn<QString>("referrer");
+        QTest::newRow("#EXTVLCOPT")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,A\n#EXTVLCOPT:http-user-agent=Mozilla/5.0 (X11)\n"
+                          "#EXTVLCOPT:http-referrer=http://r.example/\n#EXTVLCOPT:network-caching=1000\nhttp://h.example/a.m3u8\n")
+            << "http://h.example/a.m3u8" << "Mozilla/5.0 (X11)" << "http://r.example/";
+        QTest::newRow("Kodi's suffix, percent-encoded")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,A\nhttp://h.example/live/a.m3u8?t=1|User-Agent=Mozilla%2F5.0%20(Kodi)&Referer=http%3A%2F%2Fr.example%2F&Origin=x\n")
+            << "http://h.example/live/a.m3u8?t=1" << "Mozilla/5.0 (Kodi)" << "http://r.example/";
+        QTest::newRow("Kodi's suffix, plain and in other case")
+            << QByteArray("#EXTM3U\nhttps://h.example/b.m3u8|user-agent=VLC/3.0&referrer=https://r.example/b\n")
+            << "https://h.example/b.m3u8" << "VLC/3.0" << "https://r.example/b";
+        QTest::newRow("options hold for the next address only")
+            << QByteArray("#EXTM3U\n#EXTVLCOPT:http-user-agent=First\nhttp://h.example/1.ts\nhttp://h.example/2.ts\n")
+            << "http://h.example/2.ts" << "" << "";
+        QTest::newRow("a line break smuggled into a header")
+            << QByteArray("#EXTM3U\nhttp://h.example/c.m3u8|User-Agent=A%0D%0AX-Evil:%201&Referer=http://r.example/\n")
+            << "http://h.example/c.m3u8" << "" << "http://r.example/";
+    }
+    void streamOptions()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, target);
+        QFETCH(QString, userAgent);
+        QFETCH(QString, referrer);
+        const playlists::Playlist playlist = playlists::readPlaylist(content, playlists::Format::M3u, "list.m3u8");
+        QVERIFY(!playlist.items.empty());
+        const playlists::Item &item = playlist.items.back();
+        QCOMPARE(item.target, target);
+        QCOMPARE(item.userAgent, userAgent);
+        QCOMPARE(item.referrer, referrer);
+    }
+
     void m3u8IsUtf8Only()
     {
         const QByteArray content("#EXTM3U\n#EXTINF:-1,\xD6\xD0\nhttp://a.example/zh\n");

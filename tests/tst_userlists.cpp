@@ -1,4 +1,6 @@
 #include "catalog/reachable.h"
+#include "catalog/entryaction.h"
+#include "catalogtool/playlistexport.h"
 #include "catalogtool/problemwords.h"
 #include "favourites/habits.h"
 #include "search/searchindex.h"
@@ -255,6 +257,37 @@ private slots:
         QCOMPARE(errorOf(userlists::importPlaylist(content, source, QStringLiteral("tv"))), error);
     }
 
+    // The options a stream wants are kept with its entry, on disk too; the
+    // address is the bare one everywhere (opened, copied, shown); an export
+    // writes them as players read them.
+    void streamOptionsKept()
+    {
+        const QString path = writeFile(QStringLiteral("files/kodi.m3u"),
+                                       "#EXTM3U\n#EXTINF:-1 group-title=\"卫视\",湖南卫视\n"
+                                       "http://h.example/hunan/index.m3u8|User-Agent=Mozilla%2F5.0&Referer=http://r.example/\n");
+        QVERIFY(importNow(path).ok());
+        restart();
+        const auto list = listNamed(QStringLiteral("kodi"));
+        QVERIFY(list);
+        const catalog::Entry &entry = list->root.children.front().children.front();
+        QCOMPARE(entry.target, QStringLiteral("http://h.example/hunan/index.m3u8"));
+        QCOMPARE(entry.userAgent, QStringLiteral("Mozilla/5.0"));
+        QCOMPARE(entry.referrer, QStringLiteral("http://r.example/"));
+        QCOMPARE(catalog::handedOverTarget(entry), entry.target);
+
+        std::shared_ptr<const userlists::Lists> kept;
+        std::vector<catalog::ReachableEntry> listed;
+        for (const catalog::ReachableEntry &reachable : m_kept->lists.reachableEntries(&kept)) {
+            if (reachable.entry == &entry)
+                listed.push_back(reachable);
+        }
+        QCOMPARE(listed.size(), size_t(1));
+        const QByteArray exported = catalogtool::toM3u(catalogtool::playlistItems(listed, false));
+        QVERIFY2(exported.contains("#EXTVLCOPT:http-user-agent=Mozilla/5.0\n#EXTVLCOPT:http-referrer=http://r.example/\n"
+                                   "http://h.example/hunan/index.m3u8\n"),
+                 exported.constData());
+    }
+
     // The window tells why in its own words, the skipped lines by number.
     void windowTellsInChinese_data()
     {
@@ -411,7 +444,7 @@ private slots:
         switch (damage) {
         case 0: bytes.chop(7); break;
         case 1: bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20); break;
-        case 2: bytes[7] = 2; break;
+        case 2: bytes[7] = 3; break;  // the format after this program's
         case 3: bytes = "not a list at all"; break;
         }
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

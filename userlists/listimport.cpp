@@ -222,6 +222,10 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
         }
         entry.action = target.action;
         entry.target = target.target;
+        if (entry.action == catalog::ActionKind::Stream) {
+            entry.userAgent = item.userAgent;
+            entry.referrer = item.referrer;
+        }
         entry.pinyin = pinyinOf(entry.caption);
         const QString group = item.group.trimmed();
         if (group.isEmpty()) {

@@ -16,7 +16,8 @@ namespace userlists::store {
 namespace {
 
 constexpr quint32 kMagic = 0x4B534D4C;  // "KSML"
-constexpr quint32 kFormat = 1;
+// 2: each entry with the User-Agent and Referer its stream wants.
+constexpr quint32 kFormat = 2;
 // Large enough for a list of a few hundred thousand entries.
 constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 constexpr int kDigestBytes = 20;  // SHA-1 over everything before it
@@ -26,13 +27,16 @@ enum class Node : quint8 { Entry = 1, Group = 2 };
 
 void writeEntry(QDataStream &out, const catalog::Entry &entry)
 {
-    out << quint8(Node::Entry) << entry.caption << quint8(entry.action) << entry.target << entry.pinyin;
+    out << quint8(Node::Entry) << entry.caption << quint8(entry.action) << entry.target << entry.pinyin
+        << entry.userAgent << entry.referrer;
 }
 
-bool readEntry(QDataStream &in, catalog::Entry *entry)
+bool readEntry(QDataStream &in, quint32 format, catalog::Entry *entry)
 {
     quint8 action = 0;
     in >> entry->caption >> action >> entry->target >> entry->pinyin;
+    if (format >= 2)
+        in >> entry->userAgent >> entry->referrer;
     // Read strings keep room to grow; a list holds tens of thousands.
     entry->caption.squeeze();
     entry->target.squeeze();
@@ -109,7 +113,7 @@ bool deserialized(const QByteArray &bytes, UserList *list, QString *problem)
         in >> node;
         catalog::Entry child;
         if (Node(node) == Node::Entry) {
-            if (!readEntry(in, &child))
+            if (!readEntry(in, format, &child))
                 return fail(QStringLiteral("damaged"));
         } else if (Node(node) == Node::Group) {
             quint32 entries = 0;
@@ -120,7 +124,7 @@ bool deserialized(const QByteArray &bytes, UserList *list, QString *problem)
             for (catalog::Entry &entry : child.children) {
                 quint8 entryNode = 0;
                 in >> entryNode;
-                if (Node(entryNode) != Node::Entry || !readEntry(in, &entry))
+                if (Node(entryNode) != Node::Entry || !readEntry(in, format, &entry))
                     return fail(QStringLiteral("damaged"));
             }
         } else {
