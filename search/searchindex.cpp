@@ -10,54 +10,81 @@
 namespace search {
 namespace {
 
-// How well a word matches a caption, best first.
+// How well a word matches a caption, best first: the caption's own text,
+// then its alias (a name users know it by), then its reading, spelled in
+// whole syllables ("hunan" for 湖南) before one spelled with a syllable cut
+// short ("hu(a) nan" for 华南, as initials are).
 enum MatchClass : int {
     WholeCaption,
     CaptionStart,
     InCaption,
+    WholeAlias,
+    AliasStart,
+    InAlias,
     WholePinyin,
     PinyinStart,
     InPinyin,
+    WholePinyinCut,
+    PinyinStartCut,
+    InPinyinCut,
     NoMatch,
 };
+constexpr int kAliasClasses = WholeAlias - WholeCaption;
+constexpr int kCutClasses = WholePinyinCut - WholePinyin;
 
-// How far the word can be spelled by the syllables of `pinyin` ("gong fu",
+// How the word is spelled by syllables of a reading.
+struct Spelling {
+    qsizetype end = -1;  // after the last syllable used; -1: it is not
+    bool cut = false;    // a syllable before the word's last one given only in part
+};
+
+// The best spelling of the word by the syllables of `pinyin` ("gong fu",
 // one blank between syllables) from the one at `at` on, each syllable
-// giving a non-empty start of itself ("gf", "gongf", "gongfu"): the position
-// after the last syllable used, the furthest possible, or -1.
-qsizetype spelledUpTo(QByteArrayView pinyin, qsizetype at, QStringView word)
+// giving a non-empty start of itself ("gf", "gongf", "gongfu"): in whole
+// syllables if it can be, and then as far as it goes.
+Spelling spelled(QByteArrayView pinyin, qsizetype at, QStringView word)
 {
     if (word.isEmpty())
-        return at;
+        return {at, false};
     if (at >= pinyin.size())
-        return -1;
+        return {};
     qsizetype end = pinyin.indexOf(' ', at);
     if (end < 0)
         end = pinyin.size();
     const qsizetype next = std::min(end + 1, pinyin.size());
-    qsizetype furthest = -1;
+    Spelling best;
     const qsizetype longest = std::min(end - at, word.size());
     for (qsizetype length = 1; length <= longest && char16_t(pinyin[at + length - 1]) == word[length - 1].unicode();
-         ++length)
-        furthest = std::max(furthest, spelledUpTo(pinyin, next, word.sliced(length)));
-    return furthest;
+         ++length) {
+        Spelling rest = spelled(pinyin, next, word.sliced(length));
+        if (rest.end < 0)
+            continue;
+        // The word's last syllable may be cut: it is being typed.
+        rest.cut = rest.cut || (length < end - at && length < word.size());
+        if (best.end < 0 || std::tie(best.cut, rest.end) > std::tie(rest.cut, best.end))
+            best = rest;
+    }
+    return best;
 }
 
 int pinyinMatch(QByteArrayView pinyin, const QString &word)
 {
     const char16_t first = word.front().unicode();
+    int best = NoMatch;
     for (qsizetype at = 0; at < pinyin.size(); ++at) {
         // Each syllable's start: the first character and any after a blank.
         if ((at > 0 && pinyin[at - 1] != ' ') || char16_t(pinyin[at]) != first)
             continue;
-        const qsizetype end = spelledUpTo(pinyin, at, word);
-        if (end < 0)
+        const Spelling spelling = spelled(pinyin, at, word);
+        if (spelling.end < 0)
             continue;
-        if (at > 0)
-            return InPinyin;
-        return end == pinyin.size() ? WholePinyin : PinyinStart;
+        const int found = (at > 0 ? InPinyin : spelling.end == pinyin.size() ? WholePinyin : PinyinStart)
+                          + (spelling.cut ? kCutClasses : 0);
+        best = std::min(best, found);
+        if (best == WholePinyin)
+            break;
     }
-    return NoMatch;
+    return best;
 }
 
 // Beside the letters' and digits' bits: the caption has an alias.
@@ -118,7 +145,8 @@ QStringList wordsOf(const QString &query)
 QString SearchIndex::folded(const QString &text)
 {
     QString out = text.normalized(QString::NormalizationForm_KC).toCaseFolded();
-    out.removeIf([](QChar c) { return c.isSpace() || c == u'《' || c == u'》'; });
+    // "CCTV-1", "cctv_1" and "CCTV 1" are one name.
+    out.removeIf([](QChar c) { return c.isSpace() || c == u'《' || c == u'》' || c == u'-' || c == u'_'; });
     return out;
 }
 
@@ -206,8 +234,10 @@ int SearchIndex::matchClass(int index, const QString &word, bool pinyinWord) con
 {
     const Caption &caption = m_captions[size_t(index)];
     int byText = textMatch(QStringView(m_text).sliced(caption.textAt, caption.textLength), word);
-    if (byText != WholeCaption && (caption.syllableStarts & kHasAlias))
-        byText = std::min(byText, textMatch(m_aliases.value(index), word));
+    if (byText == NoMatch && (caption.syllableStarts & kHasAlias)) {
+        if (const int byAlias = textMatch(m_aliases.value(index), word); byAlias != NoMatch)
+            byText = byAlias + kAliasClasses;
+    }
     if (byText != NoMatch || !pinyinWord || !(caption.syllableStarts & startBit(word.front())))
         return byText;
     return pinyinMatch(QByteArrayView(m_pinyin).sliced(caption.pinyinAt, caption.pinyinLength), word);

@@ -44,8 +44,11 @@ public:
 
     // The targets matching every blank-separated word of the query, best
     // first: a word equal to a caption, then at a caption's start, then
-    // anywhere in one, then through pinyin; among equals, words found in the
-    // entry's own caption first, then catalog order. Empty for a blank query.
+    // anywhere in one, then the same for an alias, then through pinyin in
+    // whole syllables, then with a syllable cut short (initials); among
+    // equals, words found in the entry's own caption first, then catalog
+    // order. All are ranked before the best `limit` are kept. Empty for a
+    // blank query.
     std::vector<const Target *> find(const QString &query, int limit = maximumResults) const;
 
     qsizetype targetCount() const { return qsizetype(m_targets.size()); }
@@ -53,8 +56,8 @@ public:
     const Target *targetOf(const catalog::Entry *entry) const;
 
     // Text as the search compares it: compatibility forms folded (full-width
-    // letters and digits become ASCII), case folded, blanks and the title
-    // brackets 《》 removed.
+    // letters and digits become ASCII), case folded, blanks, '-', '_' and the
+    // title brackets 《》 removed.
     static QString folded(const QString &text);
 
 private:

@@ -210,6 +210,51 @@ private slots:
         QVERIFY(foundNames((matching.mid(0, 23) + unmatched).join(QLatin1Char(' '))).isEmpty());
     }
 
+    // Channels of a user's list as real lists name them: Latin titles
+    // without case, blanks, '-', '_' or full-width forms; a title's own
+    // letters before another's alias; whole syllables before cut ones,
+    // titles before the groups they are in; the best kept, whatever the cut.
+    void channelsOfAList_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("best");
+        QTest::newRow("cctv1") << "cctv1" << QStringList{"CCTV-1", "ＣＣＴＶ１", "CCTV-13", "cctv_1 综合", "中央电视1套"};
+        QTest::newRow("full-width query") << "ＣＣＴＶ－１" << QStringList{"CCTV-1", "ＣＣＴＶ１", "CCTV-13"};
+        QTest::newRow("hunan beside a group 华南") << "hunan" << QStringList{"湖南卫视", "湖南经视"};
+        QTest::newRow("a syllable being typed") << "hun" << QStringList{"湖南卫视", "湖南经视"};
+        QTest::newRow("initials still") << "hnws" << QStringList{"湖南卫视"};
+    }
+    void channelsOfAList()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, best);
+        const auto channel = [](const QString &caption, const char *pinyin, const char *alias = "") {
+            static int n = 0;
+            return catalog::Entry{.name = QStringLiteral("list:t:%1").arg(++n), .caption = caption,
+                                  .action = catalog::ActionKind::Stream, .target = QStringLiteral("http://h.example/%1").arg(n),
+                                  .pinyin = QString::fromLatin1(pinyin), .alias = QString::fromLatin1(alias)};
+        };
+        catalog::Entry south{.name = QStringLiteral("list:t:group1"), .caption = QStringLiteral("华南"), .target = {},
+                             .pinyin = QStringLiteral("hua nan")};
+        for (int i = 1; i <= 40; ++i)
+            south.children.push_back(channel(QStringLiteral("地方台%1").arg(i), "di fang tai"));
+        catalog::Entry list{.name = QStringLiteral("list:t"), .caption = QStringLiteral("我的电视"), .target = {},
+                            .pinyin = QStringLiteral("wo de dian shi")};
+        list.children.push_back(std::move(south));
+        // Equals in the list's order: those that rank lower come first in it.
+        for (catalog::Entry entry : {channel(QStringLiteral("中央电视1套"), "zhong yang dian shi 1 tao", "CCTV1"),
+                                     channel(QStringLiteral("CCTV-13"), ""), channel(QStringLiteral("cctv_1 综合"), "zong he"),
+                                     channel(QStringLiteral("CCTV-1"), ""), channel(QStringLiteral("ＣＣＴＶ１"), ""),
+                                     channel(QStringLiteral("湖南卫视"), "hu nan wei shi"),
+                                     channel(QStringLiteral("湖南经视"), "hu nan jing shi")})
+            list.children.push_back(std::move(entry));
+        const search::SearchIndex index(catalog::Catalog(), catalog::reachableFrom(list, QStringLiteral("我的列表")));
+        QStringList found;
+        for (const search::Target *target : index.find(query))
+            found << target->entry->caption;
+        QCOMPARE(found.mid(0, best.size()), best);
+    }
+
     // A broad query stops at the thirty best.
     void atMostThirty()
     {
