@@ -471,7 +471,9 @@ int importCommand(Kept &kept, const QStringList &arguments)
     if (!report.ok())
         return run.finish(run.failure(QStringLiteral("cannot import %1: %2")
                                           .arg(shownLocation, printable(problemText(*report.error, report.skipped)))));
-    run.console.out(QStringLiteral("Imported \"%1\": %2 entries, %3 lines skipped.\n")
+    // The same file or address again: its list was read anew.
+    run.console.out((report.refreshed ? QStringLiteral("Refreshed \"%1\": %2 entries, %3 lines skipped.\n")
+                                      : QStringLiteral("Imported \"%1\": %2 entries, %3 lines skipped.\n"))
                         .arg(printable(report.name))
                         .arg(report.entries)
                         .arg(report.skipped.size()));

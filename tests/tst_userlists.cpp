@@ -361,7 +361,16 @@ private slots:
         QCOMPARE(report.name, QStringLiteral("体育"));
         QCOMPARE(report.entries, 3);
         QVERIFY(QFileInfo::exists(userlists::store::pathOf(QStringLiteral("体育"))));
-        QCOMPARE(importNow(path).name, QStringLiteral("体育 (2)"));
+        // The same file again reads that list anew; another of its name is
+        // a list of its own.
+        const userlists::Report again = importNow(path);
+        QVERIFY(again.ok() && again.refreshed);
+        QCOMPARE(again.name, QStringLiteral("体育"));
+        QCOMPARE(m_kept->lists.lists()->size(), size_t(1));
+        QCOMPARE(userlists::reportText(again, again.refreshed), QStringLiteral("列表“体育”已更新：3 个条目。"));
+        const QString other = writeFile(QStringLiteral("other/体育.m3u"), "#EXTM3U\n#EXTINF:-1,B\nhttp://b.example/b\n");
+        QCOMPARE(importNow(other).name, QStringLiteral("体育 (2)"));
+        QCOMPARE(importNow(other).name, QStringLiteral("体育 (2)"));
         QCOMPARE(errorOf(importNow(path, QStringLiteral("体育"))), QStringLiteral("a list named \"体育\" exists already"));
 
         // A new start: read from disk, the same names.

@@ -60,7 +60,7 @@ void importAndTell(UserLists &lists, const QString &fileOrAddress, QWidget *owne
 {
     lists.importFrom(fileOrAddress, {}, [owner = QPointer<QWidget>(owner)](const Report &report) {
         if (owner)
-            widgets::openMessageBox(reportText(report, false), QString(), owner, {});
+            widgets::openMessageBox(reportText(report, report.refreshed), QString(), owner, {});
     });
 }
 

@@ -184,6 +184,21 @@ void UserLists::importFrom(const QString &fileOrAddress, const QString &wantedNa
     }
     const QString path = fileOrAddress.startsWith(QLatin1String("file:")) ? QUrl(fileOrAddress).toLocalFile() : fileOrAddress;
     const QString location = address ? fileOrAddress : QFileInfo(path).absoluteFilePath();
+    // The same file or address again, under no name of its own: that list
+    // is read anew, not kept twice.
+    if (wantedName.isEmpty()) {
+        const auto same = std::find_if(m_lists->begin(), m_lists->end(), [&](const auto &list) {
+            return list->source == location && list->fromAddress == address;
+        });
+        if (same != m_lists->end()) {
+            refresh((*same)->name, [done](std::vector<Report> reports) {
+                Report report = reports.empty() ? Report{} : std::move(reports.front());
+                report.refreshed = true;
+                done(std::move(report));
+            });
+            return;
+        }
+    }
     const QString name = wantedName.isEmpty() ? freeName(nameFromSource(location, address), *m_lists) : wantedName;
     if (freeName(name, *m_lists) != name) {
         done({name, ListProblem{ListProblem::Kind::NameTaken, 0, name}, 0, {}});

@@ -21,6 +21,8 @@ struct Report {
     std::optional<ListProblem> error;  // why it failed (the list, if it was there, is kept)
     qsizetype entries = 0;
     std::vector<ListProblem> skipped;  // by line
+    // An import of what was a list already, which read that list anew.
+    bool refreshed = false;
     bool ok() const { return !error; }
 };
 
@@ -53,7 +55,8 @@ public:
     // Imports a file (by its path) or an http(s) address as a new list:
     // read, fetched and parsed off the window's thread. Named `name`, which
     // must be free, or when empty after where it came from ("channels",
-    // "channels (2)" when taken). `done` runs on this thread.
+    // "channels (2)" when taken); without a name, what is a list already is
+    // refreshed instead (the report says so). `done` runs on this thread.
     void importFrom(const QString &fileOrAddress, const QString &name, std::function<void(Report)> done);
     // Reads every list again from where it came, or only the one named;
     // one report a list, in name order. A list that fails keeps its copy.
