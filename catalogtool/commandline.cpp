@@ -82,12 +82,15 @@ const char kListUsage[] =
 
 const char kExportUsage[] =
     "Usage: kesmira-catalog export --format m3u|xspf [--favourites] [--lists] [-o FILE] [--show-passwords]\n"
+    "       kesmira-catalog export --format m3u|xspf --list NAME... [-o FILE] [--show-passwords]\n"
     "\n"
-    "Writes every reachable target as a playlist for another player.\n"
+    "Writes every reachable target as a playlist for another player, or one of\n"
+    "the user's lists as it is: its groups, its titles, what its streams want.\n"
     "\n"
     "  --format m3u|xspf    extended M3U or XSPF\n"
     "  --favourites         only the user's favourites, in the user's order\n"
     "  --lists              the user's own lists too\n"
+    "  --list NAME          that list alone (given again: those lists, in turn)\n"
     "  -o, --output FILE    write to FILE instead of standard output: a regular\n"
     "                       file is replaced whole or not at all; a device or a\n"
     "                       FIFO is written to as it is\n"
@@ -295,8 +298,9 @@ int exportCommand(Kept &kept, const QStringList &arguments)
 {
     const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMAT"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("FILE"));
+    const QCommandLineOption oneList(QStringLiteral("list"), QString(), QStringLiteral("NAME"));
     Invocation run(arguments, kExportUsage);
-    if (int status = ExitOk; !run.parse({format, output, kShowPasswords, kFavourites, kLists}, &status))
+    if (int status = ExitOk; !run.parse({format, output, kShowPasswords, kFavourites, kLists, oneList}, &status))
         return run.finish(status);
     if (!run.parser.isSet(format))
         return run.finish(run.usageError(QStringLiteral("export needs --format m3u or --format xspf")));
@@ -304,11 +308,26 @@ int exportCommand(Kept &kept, const QStringList &arguments)
     if (formatName != QLatin1String("m3u") && formatName != QLatin1String("xspf"))
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
-    std::shared_ptr<const userlists::Lists> lists;
-    auto entries = reachable(kept, run.parser.isSet(kLists), &lists);
-    if (run.parser.isSet(kFavourites))
-        entries = pickedEntries(entries, kept.habits.favourites());
-    const auto items = playlistItems(entries, run.parser.isSet(kShowPasswords));
+    std::vector<PlaylistItem> items;
+    if (run.parser.isSet(oneList)) {
+        if (run.parser.isSet(kLists) || run.parser.isSet(kFavourites))
+            return run.finish(run.usageError(QStringLiteral("--list cannot be combined with --lists or --favourites")));
+        const std::shared_ptr<const userlists::Lists> lists = kept.lists.lists();
+        for (const QString &value : run.parser.values(oneList)) {
+            const QString name = argumentText(value);
+            const auto found = std::find_if(lists->begin(), lists->end(), [&name](const auto &list) { return list->name == name; });
+            if (found == lists->end())
+                return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(printable(name))));
+            const auto listed = listItems(**found, run.parser.isSet(kShowPasswords));
+            items.insert(items.end(), listed.begin(), listed.end());
+        }
+    } else {
+        std::shared_ptr<const userlists::Lists> lists;
+        auto entries = reachable(kept, run.parser.isSet(kLists), &lists);
+        if (run.parser.isSet(kFavourites))
+            entries = pickedEntries(entries, kept.habits.favourites());
+        items = playlistItems(entries, run.parser.isSet(kShowPasswords));
+    }
     const QByteArray playlist = formatName == QLatin1String("m3u") ? toM3u(items) : toXspf(items);
     if (!run.parser.isSet(output)) {
         run.console.outBytes(playlist);

@@ -25,7 +25,7 @@ _kesmira_catalog()
 
     case $command in
         list) COMPREPLY=($(compgen -W '--favourites --recent --lists --json --show-passwords --help' -- "$cur")) ;;
-        export) COMPREPLY=($(compgen -W '--format --favourites --lists -o --output --show-passwords --help' -- "$cur")) ;;
+        export) COMPREPLY=($(compgen -W '--format --favourites --lists --list -o --output --show-passwords --help' -- "$cur")) ;;
         check) COMPREPLY=($(compgen -W '--timeout --jobs --json --targets --lists --save --help' -- "$cur")) ;;
         import)
             if [[ $cur == -* ]]; then

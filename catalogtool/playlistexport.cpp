@@ -48,6 +48,20 @@ std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntr
     return items;
 }
 
+std::vector<PlaylistItem> listItems(const userlists::UserList &list, bool showPasswords)
+{
+    std::vector<PlaylistItem> items;
+    for (const catalog::ReachableEntry &entry : catalog::reachableFrom(list.root, list.name)) {
+        if (!entry.opensTarget())
+            continue;
+        // [category, list, group, entry] or [category, list, entry]
+        const QString group = entry.path.size() > 3 ? entry.path.at(2) : QString();
+        items.push_back({entry.entry->caption, group, openedTarget(entry, showPasswords), entry.entry->userAgent,
+                         entry.entry->referrer});
+    }
+    return items;
+}
+
 QByteArray toM3u(const std::vector<PlaylistItem> &items)
 {
     QByteArray m3u = "#EXTM3U\n";

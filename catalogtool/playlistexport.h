@@ -2,6 +2,7 @@
 
 #include "catalog/reachable.h"
 #include "catalogtool/listing.h"
+#include "userlists/userlist.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,10 @@ struct PlaylistItem {
 };
 
 std::vector<PlaylistItem> playlistItems(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
+
+// A user's list as it is: each entry's own title, its group (none for one
+// of no group) and what its stream wants; importing it gives the list back.
+std::vector<PlaylistItem> listItems(const userlists::UserList &list, bool showPasswords);
 
 // Extended M3U in UTF-8: "#EXTM3U", then "#EXTINF" with group-title and
 // title before each location. A file's location is the bytes of its path,

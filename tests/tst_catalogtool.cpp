@@ -265,6 +265,17 @@ private slots:
         const Run exported = runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"), QStringLiteral("--lists")});
         QVERIFY(exported.out.contains(QStringLiteral("\nrtsp://user:***@tv.example/news\n")));
         QVERIFY(!runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u")}).out.contains(QStringLiteral("tv.example/news")));
+        // One list alone, as it is, and the faults of asking for one.
+        const Run alone = runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"), QStringLiteral("--list"),
+                                 QStringLiteral("tv")});
+        QCOMPARE(alone.out, QStringLiteral("#EXTM3U\n#EXTINF:-1 group-title=\"新闻\",News\nrtsp://user:***@tv.example/news\n"
+                                           "#EXTINF:-1 group-title=\"\",Film\n") + QDir::cleanPath(home.path()) + "/film.mkv\n");
+        const Run missing = runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"), QStringLiteral("--list"),
+                                   QStringLiteral("无此")});
+        QCOMPARE(missing.exitCode, 2);
+        QCOMPARE(missing.err, QStringLiteral("kesmira-catalog: there is no list named \"无此\"\n"));
+        QCOMPARE(runIn({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("m3u"), QStringLiteral("--list"),
+                        QStringLiteral("tv"), QStringLiteral("--lists")}).exitCode, 2);
 
         // Refreshed from the file; a file gone keeps the last copy.
         writeList("#EXTM3U\nhttp://tv.example/one\nhttp://tv.example/two\nhttp://tv.example/three\n");

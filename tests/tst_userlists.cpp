@@ -288,6 +288,34 @@ private slots:
                  exported.constData());
     }
 
+    // A list exported as it is comes back the same: its groups, titles,
+    // addresses and what its streams want, in M3U and XSPF alike.
+    void exportedAsItIs()
+    {
+        const QByteArray content = "#EXTM3U\n"
+                                   "#EXTINF:-1 group-title=\"央视\",CCTV-1 综合\nhttp://h.example/cctv1.m3u8\n"
+                                   "#EXTINF:-1 group-title=\"央视\",CCTV-4K \"超高清\"\nhttp://h.example/4k.m3u8|User-Agent=A%2F1\n"
+                                   "#EXTINF:-1 group-title=\"卫视\",湖南卫视\n#EXTVLCOPT:http-referrer=http://r.example/\n"
+                                   "https://h.example/hunan.m3u8?a=1&b=2\n"
+                                   "#EXTINF:-1,无分组台\nrtsp://h.example/live\n";
+        const userlists::ListSource source{QStringLiteral("http://h.example/tv.m3u"), true};
+        const userlists::ImportResult original = userlists::importPlaylist(content, source, QStringLiteral("tv"));
+        QVERIFY(original.ok());
+        for (const bool xspf : {false, true}) {
+            const auto items = catalogtool::listItems(original.list, false);
+            const QByteArray exported = xspf ? catalogtool::toXspf(items) : catalogtool::toM3u(items);
+            const userlists::ImportResult back = userlists::importPlaylist(
+                exported, {xspf ? QStringLiteral("http://h.example/tv.xspf") : QStringLiteral("http://h.example/tv.m3u"), true},
+                QStringLiteral("tv"));
+            QVERIFY2(back.ok(), exported.constData());
+            QCOMPARE(entriesOf(back.list), entriesOf(original.list));
+            if (xspf)
+                continue;  // XSPF has no place for a stream's options
+            QCOMPARE(back.list.root.children.front().children.back().userAgent, QStringLiteral("A/1"));
+            QCOMPARE(back.list.root.children.at(1).children.front().referrer, QStringLiteral("http://r.example/"));
+        }
+    }
+
     // The window tells why in its own words, the skipped lines by number.
     void windowTellsInChinese_data()
     {
