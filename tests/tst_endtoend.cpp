@@ -1077,7 +1077,7 @@ private slots:
             channels += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://192.0.2.9/ch/" + QByteArray::number(i) + "\n";
         importThroughWindowMenu(QStringLiteral("0parts.m3u"), channels);
 
-        // 我的列表 › 0parts (first by name) › 1001–1500 › Channel 1001
+        // 我的列表 › 0parts (first by name) › Channel 1001 … Channel 1500 › Channel 1001
         clickAt(QPoint(26 + 60, 66 + 60), 3);
         QVERIFY(waitForOtherWindow());
         keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),

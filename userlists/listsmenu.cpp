@@ -10,6 +10,7 @@
 #include <QProxyStyle>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 namespace userlists {
@@ -32,9 +33,36 @@ public:
     }
 };
 
+// Titles this long and longer are cut in the middle in the menus: a menu
+// is as wide as its widest entry.
+constexpr qsizetype kLongestShown = 40;
+// A part is named by its first and last titles, each cut to this.
+constexpr qsizetype kLongestInPartName = 16;
+
+QString cutInTheMiddle(const QString &caption, qsizetype longest)
+{
+    if (caption.size() <= longest)
+        return caption;
+    const qsizetype head = (longest - 1) / 2;
+    return caption.left(head) + QStringLiteral("…") + caption.right(longest - 1 - head);
+}
+
+// Where a title is cut, its whole in the entry's tool tip, which a screen
+// reader gives as the entry's description.
+void showWhole(QAction *action, QMenu *menu, const QString &caption)
+{
+    if (caption.size() <= kLongestShown)
+        return;
+    action->setToolTip(caption);
+    action->setStatusTip(caption);
+    menu->setToolTipsVisible(true);
+}
+
 catalog::CatalogMenu *newSubmenu(catalog::Directory &directory, QMenu *parent, const catalog::Entry &entry)
 {
-    auto *submenu = new catalog::CatalogMenu(directory, catalog::displayedCaption(entry.caption), parent);
+    auto *submenu = new catalog::CatalogMenu(
+        directory, catalog::displayedCaption(cutInTheMiddle(entry.caption, kLongestShown)), parent);
+    showWhole(submenu->menuAction(), parent, entry.caption);
     parent->addMenu(submenu);
     submenu->setObjectName(entry.name);
     submenu->setAccessibleName(entry.caption);
@@ -43,27 +71,38 @@ catalog::CatalogMenu *newSubmenu(catalog::Directory &directory, QMenu *parent, c
     return submenu;
 }
 
+// Past kEntriesPerMenu, entries (or groups) go into parts of that many, each
+// its own submenu made as it first opens, named by its first and last
+// titles ("CCTV-1 … 湖南卫视"); `fill` fills a part.
+void addParts(catalog::Directory &directory, QMenu *menu, std::span<const catalog::Entry> entries,
+              const std::function<void(QMenu *, std::span<const catalog::Entry>)> &fill)
+{
+    for (size_t first = 0; first < entries.size(); first += kEntriesPerMenu) {
+        const std::span<const catalog::Entry> part = entries.subspan(first, std::min(kEntriesPerMenu, entries.size() - first));
+        const QString caption = cutInTheMiddle(part.front().caption, kLongestInPartName) + QStringLiteral(" … ")
+                                + cutInTheMiddle(part.back().caption, kLongestInPartName);
+        auto *partMenu = new catalog::CatalogMenu(directory, catalog::displayedCaption(caption), menu);
+        menu->addMenu(partMenu);
+        partMenu->setAccessibleName(QStringLiteral("%1 至 %2").arg(part.front().caption, part.back().caption));
+        makeScrollable(partMenu);
+        partMenu->fillWhenFirstShown([fill, partMenu, part] { fill(partMenu, part); });
+    }
+}
+
 // The entries as the menu's own, chosen as the catalog's are. A menu
 // measures every entry's text as it opens: past kEntriesPerMenu the entries
-// go into parts of that many ("1–1000", "1001–2000"...), each its own
-// submenu, so that no menu takes long to open.
+// go into parts, so that no menu takes long to open.
 void addEntries(catalog::Directory &directory, QMenu *menu, std::span<const catalog::Entry> entries)
 {
     if (entries.size() > kEntriesPerMenu) {
-        for (size_t first = 0; first < entries.size(); first += kEntriesPerMenu) {
-            const std::span<const catalog::Entry> part =
-                entries.subspan(first, std::min(kEntriesPerMenu, entries.size() - first));
-            const QString caption = QStringLiteral("%1–%2").arg(first + 1).arg(first + part.size());
-            auto *partMenu = new catalog::CatalogMenu(directory, caption, menu);
-            menu->addMenu(partMenu);
-            partMenu->setAccessibleName(caption);
-            makeScrollable(partMenu);
-            partMenu->fillWhenFirstShown([&directory, partMenu, part] { addEntries(directory, partMenu, part); });
-        }
+        addParts(directory, menu, entries, [&directory](QMenu *part, std::span<const catalog::Entry> partEntries) {
+            addEntries(directory, part, partEntries);
+        });
         return;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        QAction *action = menu->addAction(catalog::displayedCaption(entries[i].caption));
+        QAction *action = menu->addAction(catalog::displayedCaption(cutInTheMiddle(entries[i].caption, kLongestShown)));
+        showWhole(action, menu, entries[i].caption);
         action->setObjectName(entries[i].name);
         action->setData(int(i));
     }
@@ -135,11 +174,18 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     const std::vector<catalog::Entry> &children = list.root.children;
     const auto ungrouped = std::find_if(children.begin(), children.end(),
                                         [](const catalog::Entry &child) { return child.children.empty(); });
-    for (auto child = children.begin(); child != ungrouped; ++child) {
-        catalog::CatalogMenu *group = newSubmenu(m_lists.directory(), menu, *child);
-        group->fillWhenFirstShown(
-            [&directory = m_lists.directory(), group, &entries = child->children] { addEntries(directory, group, entries); });
-    }
+    catalog::Directory &directory = m_lists.directory();
+    const auto addGroups = [&directory](QMenu *into, std::span<const catalog::Entry> groups) {
+        for (const catalog::Entry &child : groups) {
+            catalog::CatalogMenu *group = newSubmenu(directory, into, child);
+            group->fillWhenFirstShown([&directory, group, &entries = child.children] { addEntries(directory, group, entries); });
+        }
+    };
+    const std::span<const catalog::Entry> groups(children.data(), size_t(ungrouped - children.begin()));
+    if (groups.size() > kEntriesPerMenu)
+        addParts(directory, menu, groups, addGroups);
+    else
+        addGroups(menu, groups);
     addEntries(m_lists.directory(), menu, std::span<const catalog::Entry>(children).subspan(size_t(ungrouped - children.begin())));
     menu->addSeparator();
     const QString name = list.name;

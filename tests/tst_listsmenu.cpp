@@ -1,0 +1,114 @@
+#include "catalog/catalogmenu.h"
+#include "tests/support/kept.h"
+#include "userlists/listsmenu.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// 我的列表's menus as a person reads them: a long title cut in the middle,
+// whole in its tool tip; entries and groups past a thousand in parts named
+// by their first and last titles.
+class TestListsMenu : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<support::Kept> m_kept;
+
+    // The submenus of a menu as it opens, by their shown titles.
+    static QList<QMenu *> submenusOf(QMenu *menu)
+    {
+        emit menu->aboutToShow();
+        QList<QMenu *> found;
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                found << action->menu();
+        }
+        return found;
+    }
+
+    static QStringList titlesOf(const QList<QMenu *> &menus)
+    {
+        QStringList titles;
+        for (const QMenu *menu : menus)
+            titles << menu->title();
+        return titles;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+        m_kept = std::make_unique<support::Kept>();
+
+        QByteArray content = "#EXTM3U\n#EXTINF:-1 group-title=\"长\","
+                             "一个非常非常长的频道名字用来试一试菜单会不会变得和屏幕一样宽的情况到底怎么样呢好吧就这样\n"
+                             "http://h.example/long\n";
+        for (int i = 1; i <= 1500; ++i)
+            content += "#EXTINF:-1 group-title=\"大组\",Channel " + QByteArray::number(i) + "\nhttp://h.example/c" + QByteArray::number(i) + "\n";
+        const QString path = m_home.filePath(QStringLiteral("big.m3u"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QByteArray groups = "#EXTM3U\n";
+        for (int i = 1; i <= 1200; ++i)
+            groups += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i).rightJustified(4, '0') + "\",T\nhttp://h.example/g"
+                      + QByteArray::number(i) + "\n";
+        const QString manyGroups = m_home.filePath(QStringLiteral("groups.m3u"));
+        QFile second(manyGroups);
+        QVERIFY(second.open(QIODevice::WriteOnly));
+        second.write(groups);
+        second.close();
+        for (const QString &list : {path, manyGroups}) {
+            std::optional<userlists::Report> report;
+            m_kept->lists.importFrom(list, {}, [&report](userlists::Report done) { report = done; });
+            QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 20000);
+            QVERIFY(report->ok());
+        }
+    }
+
+    void cleanupTestCase() { m_kept.reset(); }
+
+    void longTitlesCutInTheMiddle()
+    {
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        const QList<QMenu *> listMenus = submenusOf(&lists);
+        QCOMPARE(titlesOf(listMenus), (QStringList{"big", "groups"}));
+        const QList<QMenu *> groups = submenusOf(listMenus[0]);
+        QCOMPARE(titlesOf(groups), (QStringList{"长", "大组"}));
+        emit groups[0]->aboutToShow();
+        QAction *entry = groups[0]->actions().value(0);
+        QVERIFY(entry);
+        const QString whole = QStringLiteral("一个非常非常长的频道名字用来试一试菜单会不会变得和屏幕一样宽的情况到底怎么样呢好吧就这样");
+        QCOMPARE(entry->text(), whole.left(19) + QStringLiteral("…") + whole.right(20));
+        QCOMPARE(entry->toolTip(), whole);
+        QVERIFY(groups[0]->toolTipsVisible());
+    }
+
+    void entriesAndGroupsInParts()
+    {
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        const QList<QMenu *> listMenus = submenusOf(&lists);
+        const QList<QMenu *> parts = submenusOf(submenusOf(listMenus[0])[1]);
+        QCOMPARE(titlesOf(parts), (QStringList{"Channel 1 … Channel 1000", "Channel 1001 … Channel 1500"}));
+        emit parts[1]->aboutToShow();
+        QCOMPARE(parts[1]->actions().size(), 500);
+        QCOMPARE(parts[1]->actions().front()->text(), QStringLiteral("Channel 1001"));
+
+        const QList<QMenu *> groupParts = submenusOf(listMenus[1]);
+        QCOMPARE(titlesOf(groupParts), (QStringList{"G0001 … G1000", "G1001 … G1200"}));
+        QCOMPARE(submenusOf(groupParts[1]).size(), 200);
+        QCOMPARE(groupParts[1]->accessibleName(), QStringLiteral("G1001 至 G1200"));
+    }
+};
+
+QTEST_MAIN(TestListsMenu)
+#include "tst_listsmenu.moc"
