@@ -3,9 +3,9 @@
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
 
-#include <QDir>
+#include "platform/followedpath.h"
+
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QTimer>
 
 #include <chrono>
@@ -89,10 +89,6 @@ private:
     QHash<QString, LinkMark> *m_marks;
 };
 
-// Changes to the cache folder within this long are read together: a file
-// written whole comes as a new file and a rename.
-constexpr int kSettleMs = 100;
-
 }  // namespace
 
 bool marksShown(const QDateTime &checked, const QDateTime &now)
@@ -125,22 +121,18 @@ QHash<QString, LinkMark> marksOf(const CheckedLinks &links, const catalog::Catal
 }
 
 KeptMarks::KeptMarks(catalog::Directory &directory, QObject *parent)
-    : QObject(parent), m_directory(directory), m_watcher(new QFileSystemWatcher(this)), m_expiry(new QTimer(this))
+    : QObject(parent),
+      m_directory(directory),
+      m_file(new platform::FollowedPath(checkedLinksFile(), this)),
+      m_expiry(new QTimer(this))
 {
     m_expiry->setSingleShot(true);
     connect(m_expiry, &QTimer::timeout, this, [this] { read(); });
-    auto *settle = new QTimer(this);
-    settle->setSingleShot(true);
-    settle->setInterval(kSettleMs);
-    connect(settle, &QTimer::timeout, this, [this] {
-        // A folder made meanwhile is followed from now on; the folder
-        // holds other files than this one.
-        follow();
+    connect(m_file, &platform::FollowedPath::mayHaveChanged, this, [this] {
+        // The folder holds other files than this one.
         if (stamp() != m_readStamp)
             read();
     });
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, settle, qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, settle, qOverload<>(&QTimer::start));
 }
 
 KeptMarks::Stamp KeptMarks::stamp()
@@ -151,36 +143,9 @@ KeptMarks::Stamp KeptMarks::stamp()
     return {file.lastModified(), file.size(), file.metadataChangeTime()};
 }
 
-void KeptMarks::follow()
-{
-    // The file, and the folder that shows it replaced; while the folder is
-    // not there yet, the nearest one above it that is.
-    const QFileInfo file(checkedLinksFile());
-    QStringList wanted;
-    if (file.exists())
-        wanted << file.absoluteFilePath();
-    for (QString folder = file.absolutePath();; folder = QFileInfo(folder).absolutePath()) {
-        if (QFileInfo(folder).isDir()) {
-            wanted << folder;
-            break;
-        }
-        if (folder == QDir::rootPath())
-            break;
-    }
-    const QStringList watched = m_watcher->files() + m_watcher->directories();
-    for (const QString &path : watched) {
-        if (!wanted.contains(path))
-            m_watcher->removePath(path);
-    }
-    for (const QString &path : std::as_const(wanted)) {
-        if (!watched.contains(path))
-            m_watcher->addPath(path);
-    }
-}
-
 void KeptMarks::read(const QDateTime &now)
 {
-    follow();
+    m_file->follow();
     m_readStamp = stamp();
     const std::optional<CheckedLinks> links = loadCheckedLinks();
     const QDateTime checked = links ? links->checked : QDateTime();

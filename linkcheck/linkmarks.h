@@ -6,8 +6,11 @@
 
 #include <QObject>
 
-class QFileSystemWatcher;
 class QTimer;
+
+namespace platform {
+class FollowedPath;
+}
 
 // The marks the last link check puts on the menus and the find pop-up.
 namespace linkcheck {
@@ -44,10 +47,9 @@ private:
         bool operator==(const Stamp &) const = default;
     };
     static Stamp stamp();
-    void follow();
 
     catalog::Directory &m_directory;
-    QFileSystemWatcher *m_watcher;
+    platform::FollowedPath *m_file;
     QTimer *m_expiry;
     Stamp m_readStamp;
 };

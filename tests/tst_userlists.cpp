@@ -288,6 +288,25 @@ private slots:
                  exported.constData());
     }
 
+    // A list imported or removed by another program (the catalog tool)
+    // while this one runs shows here, read anew off the window's thread.
+    void followsWhatAnotherProgramDoes()
+    {
+        QVERIFY(m_kept->lists.lists()->empty());  // looked at once
+        support::Kept other;
+        std::optional<userlists::Report> report;
+        other.lists.importFrom(writeFile(QStringLiteral("elsewhere.m3u"), "http://a.example/e\n"), {},
+                               [&report](userlists::Report done) { report = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 20000);
+        QVERIFY(report->ok());
+        QSignalSpy changed(&m_kept->lists, &UserLists::changed);
+        QTRY_VERIFY_WITH_TIMEOUT(listNamed(QStringLiteral("elsewhere")), 10000);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(m_kept->directory.find(listNamed(QStringLiteral("elsewhere"))->root.children.front().name));
+        QVERIFY(!other.lists.remove(QStringLiteral("elsewhere")));
+        QTRY_VERIFY_WITH_TIMEOUT(!listNamed(QStringLiteral("elsewhere")), 10000);
+    }
+
     // A list exported as it is comes back the same: its groups, titles,
     // addresses and what its streams want, in M3U and XSPF alike.
     void exportedAsItIs()

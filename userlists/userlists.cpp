@@ -1,5 +1,6 @@
 #include "userlists/userlists.h"
 
+#include "platform/followedpath.h"
 #include "platform/regularfile.h"
 #include "settings/usersettings.h"
 #include "userlists/listfetch.h"
@@ -113,10 +114,71 @@ void readList(QObject *context, const QString &location, bool isAddress, const Q
 
 }  // namespace
 
-UserLists::UserLists(catalog::Directory &directory, QObject *parent) : QObject(parent), m_directory(directory)
+UserLists::UserLists(catalog::Directory &directory, QObject *parent)
+    : QObject(parent), m_directory(directory), m_folder(new platform::FollowedPath(store::folder(), this))
 {
     m_directory.setListSource(this);
     connect(this, &UserLists::changed, &m_directory, &catalog::Directory::tellListsChanged);
+    connect(m_folder, &platform::FollowedPath::mayHaveChanged, this, &UserLists::readAgain);
+}
+
+struct Read {
+    store::Loaded loaded;
+    UserLists::Stamps stamps;  // as the folder was before it was read
+};
+
+UserLists::Stamps UserLists::stampsNow()
+{
+    Stamps stamps;
+    const QFileInfoList files = QDir(store::folder()).entryInfoList({QStringLiteral("*.list")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &file : files)
+        stamps.insert(file.fileName(), {file.lastModified().toMSecsSinceEpoch(), file.size()});
+    return stamps;
+}
+
+void UserLists::changedHere()
+{
+    m_stamps = stampsNow();
+    ++m_replaced;
+    emit changed();
+}
+
+void UserLists::take(Read read)
+{
+    auto lists = std::make_shared<Lists>();
+    for (UserList &list : read.loaded.lists)
+        lists->push_back(std::make_shared<const UserList>(std::move(list)));
+    m_previous = std::exchange(m_lists, std::move(lists));
+    m_stamps = std::move(read.stamps);
+    ++m_replaced;
+    m_folder->follow();
+    for (const QString &aside : std::as_const(read.loaded.setAside))
+        m_directory.tell({catalog::Problem::Kind::ListSetAside, aside});
+}
+
+void UserLists::readAgain()
+{
+    // Lists nobody has looked at are read when first used, as they are then.
+    if (!m_lists || m_reading || stampsNow() == m_stamps)
+        return;
+    m_reading = true;
+    const quint64 replaced = m_replaced;
+    inBackground<Read>(
+        this,
+        [] {
+            Stamps stamps = stampsNow();
+            return Read{store::loadAll(), std::move(stamps)};
+        },
+        [this, replaced](Read read) {
+            m_reading = false;
+            // Changed here meanwhile: what was read may be older than that.
+            if (m_replaced != replaced) {
+                readAgain();
+                return;
+            }
+            take(std::move(read));
+            emit changed();
+        });
 }
 
 UserLists::~UserLists()
@@ -128,13 +190,8 @@ void UserLists::load()
 {
     if (m_lists)
         return;
-    store::Loaded loaded = store::loadAll();
-    auto lists = std::make_shared<Lists>();
-    for (UserList &list : loaded.lists)
-        lists->push_back(std::make_shared<const UserList>(std::move(list)));
-    m_lists = std::move(lists);
-    for (const QString &aside : std::as_const(loaded.setAside))
-        m_directory.tell({catalog::Problem::Kind::ListSetAside, aside});
+    Stamps stamps = stampsNow();
+    take({store::loadAll(), std::move(stamps)});
 }
 
 std::shared_ptr<const Lists> UserLists::lists()
@@ -276,7 +333,7 @@ std::optional<ListProblem> UserLists::remove(const QString &name)
     auto lists = std::make_shared<Lists>(*m_lists);
     std::erase_if(*lists, [&name](const auto &list) { return list->name == name; });
     m_previous = std::exchange(m_lists, std::move(lists));
-    emit changed();
+    changedHere();
     return std::nullopt;
 }
 
@@ -289,7 +346,7 @@ void UserLists::put(std::shared_ptr<const UserList> list)
     });
     lists->insert(at, std::move(list));
     m_previous = std::exchange(m_lists, std::move(lists));
-    emit changed();
+    changedHere();
 }
 
 std::vector<catalog::ReachableEntry> UserLists::reachableEntries(std::shared_ptr<const Lists> *keep)

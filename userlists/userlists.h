@@ -7,6 +7,10 @@
 
 #include <QHash>
 #include <QObject>
+
+namespace platform {
+class FollowedPath;
+}
 #include <QStringList>
 
 #include <functional>
@@ -69,6 +73,10 @@ public:
     // entries (their favourites and recent opens go); none, or why not.
     std::optional<ListProblem> remove(const QString &name);
 
+    // What the folder holds, as its files' times and sizes: told apart from
+    // what this program wrote itself.
+    using Stamps = QHash<QString, std::pair<qint64, qint64>>;
+
     // The name itself if no list has it, else "name (2)", "name (3)"...
     static QString freeName(const QString &wanted, const Lists &lists);
 
@@ -77,6 +85,13 @@ signals:
 
 private:
     void load();
+    // The lists as read from the folder now take the place of those held.
+    void take(struct Read read);
+    // Another program (the catalog tool) changed the folder: read anew, off
+    // the window's thread, once the lists have been looked at.
+    void readAgain();
+    static Stamps stampsNow();
+    void changedHere();
     void put(std::shared_ptr<const UserList> list);
     void refreshNext(std::vector<std::shared_ptr<const UserList>> pending, std::shared_ptr<std::vector<Report>> reports,
                      std::function<void(std::vector<Report>)> done);
@@ -86,6 +101,10 @@ private:
     // The set before the last change, kept a while longer for anything
     // that still points into it.
     std::shared_ptr<const Lists> m_previous;
+    platform::FollowedPath *m_folder;
+    Stamps m_stamps;
+    quint64 m_replaced = 0;  // each new set of lists
+    bool m_reading = false;
     // The entries of every list by name, made on the first lookup of a set.
     std::weak_ptr<const Lists> m_indexed;
     QHash<QString, const catalog::Entry *> m_byName;
