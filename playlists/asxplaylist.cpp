@@ -98,6 +98,10 @@ Playlist readAsx(const QByteArray &content)
             sawRoot = true;
         } else if (named(reader.name(), QLatin1StringView("entry"))) {
             entryDepth = depth;
+        } else if (named(reader.name(), QLatin1StringView("entryref")) && entryDepth == 0) {
+            // Another playlist, whose entries stand here: the player follows it.
+            if (const QString href = hrefOf(reader.attributes()); !href.isEmpty())
+                playlist.items.push_back({{}, {}, href, int(reader.lineNumber())});
         } else if (named(reader.name(), QLatin1StringView("ref"))) {
             const QString href = hrefOf(reader.attributes());
             if (href.isEmpty())

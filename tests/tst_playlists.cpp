@@ -195,6 +195,10 @@ private slots:
                           "<TITLE>第一台</TITLE></Entry>\n<ENTRY><REF HREF=\"http://a.example/2\"/></ENTRY>\n</asx>\n")
             << QStringList{"第一台||mms://a.example/1?id=1&bw=300@2", "||http://a.example/2@4"} << QStringList()
             << QString();
+        QTest::newRow("an ENTRYREF stands for the playlist it names")
+            << QByteArray("<ASX version=\"3.0\">\n<ENTRY><REF HREF=\"mms://a.example/1\"/></ENTRY>\n"
+                          "<ENTRYREF HREF=\"http://a.example/more.asx\"/>\n</ASX>\n")
+            << QStringList{"||mms://a.example/1@2", "||http://a.example/more.asx@3"} << QStringList() << QString();
         QTest::newRow("no REF") << QByteArray("<ASX><ENTRY></ENTRY></ASX>") << QStringList() << QStringList()
                                 << QString("no <REF> inside");
     }
