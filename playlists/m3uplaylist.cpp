@@ -180,6 +180,8 @@ Playlist readM3u(const QString &text)
             target = target.mid(1).trimmed();
         while (!target.isEmpty() && (target.back() == u'"' || target.back() == u'\''))
             target.chop(1);
+        if (target.trimmed().isEmpty())
+            continue;  // quotes alone name nothing
         item.target = cutHeaders(target.trimmed(), &options).toString();
         item.userAgent = std::exchange(options.userAgent, {});
         item.referrer = std::exchange(options.referrer, {});

@@ -87,8 +87,8 @@ private slots:
         QTest::newRow("a quote or blank left around an address")
             << QByteArray("#EXTM3U\n#EXTINF:-1,A\n\"http://a.example/a.m3u8\n#EXTINF:-1,B\n  'http://a.example/b.m3u8'  \n"
                           "#EXTINF:-1,C\n\" \"\n")
-            << QStringList{"A||http://a.example/a.m3u8@3", "B||http://a.example/b.m3u8@5", "C||@7"} << QStringList()
-            << QString();
+            << QStringList{"A||http://a.example/a.m3u8@3", "B||http://a.example/b.m3u8@5"}
+            << QStringList{"6: #EXTINF with no address after it"} << QString();
         QTest::newRow("GB18030 when not UTF-8")
             << QByteArray("#EXTM3U\n#EXTINF:-1,\xD6\xD0\xCE\xC4\xCC\xA8\nhttp://a.example/zh\n")
             << QStringList{"中文台||http://a.example/zh@3"} << QStringList() << QString();
