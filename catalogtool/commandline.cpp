@@ -4,6 +4,9 @@
 #include "catalog/streamaddress.h"
 #include "catalogtool/listing.h"
 #include "catalogtool/playlistexport.h"
+#include "playlists/m3uplaylist.h"
+#include "playlists/xspfplaylist.h"
+#include "userlists/listexport.h"
 #include "catalogtool/problemwords.h"
 #include "favourites/habits.h"
 #include "linkcheck/checkedlinks.h"
@@ -308,7 +311,7 @@ int exportCommand(Kept &kept, const QStringList &arguments)
     if (formatName != QLatin1String("m3u") && formatName != QLatin1String("xspf"))
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
-    std::vector<PlaylistItem> items;
+    std::vector<playlists::WrittenItem> items;
     if (run.parser.isSet(oneList)) {
         if (run.parser.isSet(kLists) || run.parser.isSet(kFavourites))
             return run.finish(run.usageError(QStringLiteral("--list cannot be combined with --lists or --favourites")));
@@ -318,7 +321,7 @@ int exportCommand(Kept &kept, const QStringList &arguments)
             const auto found = std::find_if(lists->begin(), lists->end(), [&name](const auto &list) { return list->name == name; });
             if (found == lists->end())
                 return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(printable(name))));
-            const auto listed = listItems(**found, run.parser.isSet(kShowPasswords));
+            const auto listed = userlists::exportedItems(**found, run.parser.isSet(kShowPasswords));
             items.insert(items.end(), listed.begin(), listed.end());
         }
     } else {
@@ -328,7 +331,7 @@ int exportCommand(Kept &kept, const QStringList &arguments)
             entries = pickedEntries(entries, kept.habits.favourites());
         items = playlistItems(entries, run.parser.isSet(kShowPasswords));
     }
-    const QByteArray playlist = formatName == QLatin1String("m3u") ? toM3u(items) : toXspf(items);
+    const QByteArray playlist = formatName == QLatin1String("m3u") ? playlists::writeM3u(items) : playlists::writeXspf(items);
     if (!run.parser.isSet(output)) {
         run.console.outBytes(playlist);
         return run.finish(ExitOk);

@@ -110,6 +110,7 @@ QString listText(const userlists::ListProblem &problem, const std::vector<userli
     case Kind::NotKept:
         return QStringLiteral("it could not be kept: ") + problem.detail;
     case Kind::NotRemoved:
+    case Kind::NotWritten:
         return problem.detail;
     case Kind::FromReader:
         return problem.reader ? playlists::englishText(*problem.reader) : QString();

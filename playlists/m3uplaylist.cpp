@@ -1,5 +1,7 @@
 #include "playlists/m3uplaylist.h"
 
+#include "platform/console.h"
+
 #include <QStringView>
 #include <QUrl>
 
@@ -198,6 +200,24 @@ Playlist readM3u(const QString &text)
     if (pending)
         noAddressAfter(*pending);
     return playlist;
+}
+
+QByteArray writeM3u(const std::vector<WrittenItem> &items)
+{
+    using platform::printable;
+    // Attribute values are quoted; a caption's own quote would end one
+    // early, and a line break would start a line of its own.
+    const auto attribute = [](const QString &value) { return printable(value).replace(QLatin1Char('"'), QLatin1Char('\'')); };
+    QByteArray m3u = "#EXTM3U\n";
+    for (const WrittenItem &item : items) {
+        m3u += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n").arg(attribute(item.group), printable(item.title)).toUtf8();
+        if (!item.userAgent.isEmpty())
+            m3u += "#EXTVLCOPT:http-user-agent=" + printable(item.userAgent).toUtf8() + '\n';
+        if (!item.referrer.isEmpty())
+            m3u += "#EXTVLCOPT:http-referrer=" + printable(item.referrer).toUtf8() + '\n';
+        m3u += (item.isFile() ? item.file : item.address.toUtf8()) + '\n';
+    }
+    return m3u;
 }
 
 }  // namespace playlists

@@ -11,4 +11,10 @@ namespace playlists {
 // Lines end in LF, CRLF or CR.
 Playlist readM3u(const QString &text);
 
+// Extended M3U in UTF-8: "#EXTM3U", then "#EXTINF" with group-title and
+// title before each location, and a stream's User-Agent and Referer as
+// "#EXTVLCOPT" lines, as VLC writes them. A file's location is the bytes of
+// its path, whatever they are, so that players open the very file.
+QByteArray writeM3u(const std::vector<WrittenItem> &items);
+
 }  // namespace playlists

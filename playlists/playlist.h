@@ -52,6 +52,17 @@ struct Problem {
     QString expected = {};
 };
 
+// An item as a playlist is written for another player.
+struct WrittenItem {
+    QString title;
+    QString group;
+    QString address;  // a stream's address
+    QByteArray file;  // or the bytes of a file's path
+    QString userAgent = {};
+    QString referrer = {};
+    bool isFile() const { return !file.isEmpty(); }
+};
+
 struct Playlist {
     std::optional<Problem> error;  // none when the file is a playlist of this format
     std::vector<Item> items;

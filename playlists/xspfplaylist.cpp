@@ -1,6 +1,11 @@
 #include "playlists/xspfplaylist.h"
 
+#include "catalog/streamaddress.h"
 #include "playlists/xmlplaylist.h"
+
+#include <QXmlStreamWriter>
+
+#include <cctype>
 
 namespace playlists {
 
@@ -61,6 +66,56 @@ Playlist readXspf(const QByteArray &content)
         playlist.error = Problem{Problem::Kind::NoRoot, 0, {}, 0, QStringLiteral("playlist")};
     }
     return playlist;
+}
+
+namespace {
+
+// A path's bytes as a file: URI's path: every byte but the unreserved
+// characters and '/' percent-encoded, whatever character set named it.
+QString uriPath(const QByteArray &path)
+{
+    QString encoded;
+    for (const char byte : path) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            encoded += QLatin1Char(char(c));
+        else
+            encoded += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return encoded;
+}
+
+}  // namespace
+
+QString xspfLocation(const WrittenItem &item)
+{
+    if (item.isFile())
+        return QLatin1String("file://") + uriPath(item.file);
+    return catalog::uriForm(item.address);
+}
+
+QByteArray writeXspf(const std::vector<WrittenItem> &items)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeDefaultNamespace(QStringLiteral("http://xspf.org/ns/0/"));
+    writer.writeStartElement(QStringLiteral("playlist"));
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    writer.writeTextElement(QStringLiteral("title"), QStringLiteral("Kesmira"));
+    writer.writeStartElement(QStringLiteral("trackList"));
+    for (const WrittenItem &item : items) {
+        writer.writeStartElement(QStringLiteral("track"));
+        writer.writeTextElement(QStringLiteral("location"), xspfLocation(item));
+        writer.writeTextElement(QStringLiteral("title"), item.title);
+        writer.writeTextElement(QStringLiteral("album"), item.group);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return xml;
 }
 
 }  // namespace playlists

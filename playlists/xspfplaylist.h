@@ -9,4 +9,13 @@ namespace playlists {
 // declaration is refused, so no entity is ever expanded.
 Playlist readXspf(const QByteArray &content);
 
+// XSPF version 1, the group in <album>.
+QByteArray writeXspf(const std::vector<WrittenItem> &items);
+
+// A location as XSPF wants it, a URI: file paths become file: URIs of their
+// bytes, and whatever a URI may not hold as it is (Chinese, spaces,
+// brackets in the path) is percent-encoded, addresses as UTF-8. Existing
+// %XX escapes in an address stay.
+QString xspfLocation(const WrittenItem &item);
+
 }  // namespace playlists

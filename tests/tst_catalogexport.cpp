@@ -1,6 +1,8 @@
 #include "catalog/catalog.h"
 #include "catalog/reachable.h"
 #include "catalogtool/playlistexport.h"
+#include "playlists/m3uplaylist.h"
+#include "playlists/xspfplaylist.h"
 #include "platform/programfolder.h"
 #include "tests/support/process.h"
 
@@ -30,7 +32,7 @@ private:
     // Fixtures are written with single quotes to stay readable.
     static QByteArray json(const char *text) { return QByteArray(text).replace('\'', '"'); }
 
-    std::vector<catalogtool::PlaylistItem> items(bool showPasswords = false) const
+    std::vector<playlists::WrittenItem> items(bool showPasswords = false) const
     {
         return catalogtool::playlistItems(catalog::reachableEntries(m_catalog), showPasswords);
     }
@@ -128,7 +130,7 @@ private slots:
             "rtsp://kesm:***@127.0.0.1:1/vip/a%20b.rm\n"
             "#EXTINF:-1 group-title=\"免费观看\",免费观看 › 《良太的夏天》\n")
             + m_programFolder + QStringLiteral("/re_/m2.asx\n");
-        QCOMPARE(QString::fromUtf8(catalogtool::toM3u(items())), expected);
+        QCOMPARE(QString::fromUtf8(playlists::writeM3u(items())), expected);
     }
 
     void xspfTracksReadBack_data()
@@ -144,7 +146,7 @@ private slots:
     {
         QFETCH(bool, showPasswords);
         QFETCH(QString, secondTarget);
-        const QList<Track> tracks = xspfTracks(catalogtool::toXspf(items(showPasswords)));
+        const QList<Track> tracks = xspfTracks(playlists::writeXspf(items(showPasswords)));
         QCOMPARE(tracks.size(), 3);
         const QStringList decoded{QStringLiteral("rtsp://127.0.0.1:1/电影/功夫 [上].rmvb"), secondTarget,
                                   QStringLiteral("file://") + m_programFolder + QStringLiteral("/re_/m2.asx")};
@@ -176,7 +178,7 @@ private slots:
     {
         QFETCH(QByteArray, xml);
         QFETCH(bool, valid);
-        const QString path = writeFile(QStringLiteral("schema.xspf"), xml.isEmpty() ? catalogtool::toXspf(items()) : xml);
+        const QString path = writeFile(QStringLiteral("schema.xspf"), xml.isEmpty() ? playlists::writeXspf(items()) : xml);
         const Run check = xmllint(path);
         QVERIFY2(check.exitCode >= 0, "xmllint did not run (libxml2-utils)");
         QVERIFY2((check.exitCode == 0) == valid, check.out.constData());
@@ -197,7 +199,7 @@ private slots:
         QFETCH(QString, file);
         const QString cvlc = QStandardPaths::findExecutable(QStringLiteral("cvlc"));
         QVERIFY2(!cvlc.isEmpty(), "cvlc is not installed (vlc-bin, vlc-plugin-base)");
-        const QByteArray playlist = file.endsWith(QLatin1String(".m3u")) ? catalogtool::toM3u(items()) : catalogtool::toXspf(items());
+        const QByteArray playlist = file.endsWith(QLatin1String(".m3u")) ? playlists::writeM3u(items()) : playlists::writeXspf(items());
         const QString path = writeFile(file, playlist);
 
         QStringList arguments{QStringLiteral("-vv"), QStringLiteral("--intf"), QStringLiteral("dummy"),

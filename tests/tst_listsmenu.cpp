@@ -93,6 +93,34 @@ private slots:
         QVERIFY(groups[0]->toolTipsVisible());
     }
 
+    // "导出此列表…" in a list's menu; the list written as it is, or why not.
+    void exported()
+    {
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        QMenu *big = submenusOf(&lists).value(0);
+        QVERIFY(big);
+        emit big->aboutToShow();
+        QVERIFY(big->findChild<QAction *>(QStringLiteral("exportList")));
+
+        const QString path = m_home.filePath(QStringLiteral("导出.m3u"));
+        std::optional<std::optional<userlists::ListProblem>> told;
+        m_kept->lists.exportTo(QStringLiteral("big"), QFile::encodeName(path),
+                               [&told](std::optional<userlists::ListProblem> problem) { told = problem; });
+        QTRY_VERIFY(told.has_value());
+        QVERIFY(!*told);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.startsWith("#EXTM3U\n#EXTINF:-1 group-title=\"长\","));
+        QVERIFY(written.contains("\n#EXTINF:-1 group-title=\"大组\",Channel 1500\nhttp://h.example/c1500\n"));
+
+        told.reset();
+        m_kept->lists.exportTo(QStringLiteral("big"), QFile::encodeName(m_home.filePath(QStringLiteral("无此/a.m3u"))),
+                               [&told](std::optional<userlists::ListProblem> problem) { told = problem; });
+        QTRY_VERIFY(told.has_value());
+        QVERIFY(*told && (*told)->kind == userlists::ListProblem::Kind::NotWritten);
+    }
+
     void entriesAndGroupsInParts()
     {
         userlists::ListsMenu lists(m_kept->lists, nullptr);

@@ -1,10 +1,13 @@
 #include "catalog/reachable.h"
 #include "catalog/entryaction.h"
 #include "catalogtool/playlistexport.h"
+#include "playlists/m3uplaylist.h"
+#include "playlists/xspfplaylist.h"
 #include "catalogtool/problemwords.h"
 #include "favourites/habits.h"
 #include "search/searchindex.h"
 #include "settings/usersettings.h"
+#include "userlists/listexport.h"
 #include "userlists/listimport.h"
 #include "userlists/listsmenu.h"
 #include "userlists/listwords.h"
@@ -282,7 +285,7 @@ private slots:
                 listed.push_back(reachable);
         }
         QCOMPARE(listed.size(), size_t(1));
-        const QByteArray exported = catalogtool::toM3u(catalogtool::playlistItems(listed, false));
+        const QByteArray exported = playlists::writeM3u(catalogtool::playlistItems(listed, false));
         QVERIFY2(exported.contains("#EXTVLCOPT:http-user-agent=Mozilla/5.0\n#EXTVLCOPT:http-referrer=http://r.example/\n"
                                    "http://h.example/hunan/index.m3u8\n"),
                  exported.constData());
@@ -321,8 +324,8 @@ private slots:
         const userlists::ImportResult original = userlists::importPlaylist(content, source, QStringLiteral("tv"));
         QVERIFY(original.ok());
         for (const bool xspf : {false, true}) {
-            const auto items = catalogtool::listItems(original.list, false);
-            const QByteArray exported = xspf ? catalogtool::toXspf(items) : catalogtool::toM3u(items);
+            const auto items = userlists::exportedItems(original.list, false);
+            const QByteArray exported = xspf ? playlists::writeXspf(items) : playlists::writeM3u(items);
             const userlists::ImportResult back = userlists::importPlaylist(
                 exported, {xspf ? QStringLiteral("http://h.example/tv.xspf") : QStringLiteral("http://h.example/tv.m3u"), true},
                 QStringLiteral("tv"));

@@ -46,6 +46,7 @@ struct ListProblem {
         NoneUsable,          // none of its `total` entries; the skips say why
         NotKept,             // `detail`: the system's words
         NotRemoved,          // `detail`: the system's words
+        NotWritten,          // an export: `detail` the system's words
         // One entry skipped, the rest kept.
         FromReader,          // `reader`: what the playlist's reader skipped
         NoAddress,

@@ -6,6 +6,9 @@
 #include "widgets/messagebox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
 #include <QMessageBox>
 #include <QProxyStyle>
 
@@ -196,8 +199,24 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
         });
     });
     refresh->setObjectName(QStringLiteral("refreshList"));
+    menu->addAction(QStringLiteral("导出此列表…"), this, [this, name] { askToExport(name); })
+        ->setObjectName(QStringLiteral("exportList"));
     QAction *remove = menu->addAction(QStringLiteral("删除此列表…"), this, [this, name] { askToRemove(name); });
     remove->setObjectName(QStringLiteral("removeList"));
+}
+
+void ListsMenu::askToExport(const QString &name)
+{
+    const QString path = QFileDialog::getSaveFileName(boxOwner(), QStringLiteral("导出列表“%1”").arg(name),
+                                                      QDir::home().filePath(name + QStringLiteral(".m3u")),
+                                                      QStringLiteral("M3U 播放列表 (*.m3u);;XSPF 播放列表 (*.xspf)"));
+    if (path.isEmpty())
+        return;
+    m_lists.exportTo(name, QFile::encodeName(path), [menu = QPointer<ListsMenu>(this), name](const std::optional<ListProblem> &problem) {
+        if (problem && menu)
+            widgets::openMessageBox(QStringLiteral("无法导出列表“%1”：%2").arg(name, problemText(*problem)), QString(),
+                                    menu->boxOwner(), {});
+    });
 }
 
 void ListsMenu::askToRemove(const QString &name)

@@ -134,6 +134,8 @@ QString listText(const ListProblem &problem, const std::vector<ListProblem> &ski
         return QStringLiteral("无法保存（%1）").arg(problem.detail);
     case Kind::NotRemoved:
         return QStringLiteral("无法删除它的文件（%1）").arg(problem.detail);
+    case Kind::NotWritten:
+        return QStringLiteral("无法写入文件（%1）").arg(problem.detail);
     case Kind::FromReader:
         return problem.reader ? readerText(*problem.reader) : QString();
     case Kind::NoAddress:

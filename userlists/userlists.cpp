@@ -3,6 +3,9 @@
 #include "platform/followedpath.h"
 #include "platform/regularfile.h"
 #include "settings/usersettings.h"
+#include "playlists/m3uplaylist.h"
+#include "playlists/xspfplaylist.h"
+#include "userlists/listexport.h"
 #include "userlists/listfetch.h"
 #include "userlists/liststore.h"
 
@@ -347,6 +350,27 @@ void UserLists::put(std::shared_ptr<const UserList> list)
     lists->insert(at, std::move(list));
     m_previous = std::exchange(m_lists, std::move(lists));
     changedHere();
+}
+
+void UserLists::exportTo(const QString &name, const QByteArray &path, std::function<void(std::optional<ListProblem>)> done)
+{
+    load();
+    const auto found = std::find_if(m_lists->begin(), m_lists->end(), [&name](const auto &list) { return list->name == name; });
+    if (found == m_lists->end()) {
+        done(ListProblem{ListProblem::Kind::NoSuchList, 0, name});
+        return;
+    }
+    inBackground<std::optional<ListProblem>>(
+        this,
+        [list = *found, path] () -> std::optional<ListProblem> {
+            // Passwords masked: an export leaves the program for anywhere.
+            const std::vector<playlists::WrittenItem> items = exportedItems(*list, false);
+            const QByteArray bytes = path.toLower().endsWith(".xspf") ? playlists::writeXspf(items) : playlists::writeM3u(items);
+            if (const QString error = platform::writeFileWhole(path, bytes); !error.isEmpty())
+                return ListProblem{ListProblem::Kind::NotWritten, 0, error};
+            return std::nullopt;
+        },
+        std::move(done));
 }
 
 std::vector<catalog::ReachableEntry> UserLists::reachableEntries(std::shared_ptr<const Lists> *keep)

@@ -69,6 +69,10 @@ public:
     // more, and tells how each went; otherwise tells at once of none. For
     // the window, once it is up.
     void refreshIfDue(std::function<void(std::vector<Report>)> done);
+    // Writes the list as it is (listexport.h) to a playlist file, XSPF for a
+    // name ending in ".xspf", else M3U, off the window's thread; `done`
+    // runs on this thread with none, or why not.
+    void exportTo(const QString &name, const QByteArray &path, std::function<void(std::optional<ListProblem>)> done);
     // Removes the list and its file, and the directory forgets its
     // entries (their favourites and recent opens go); none, or why not.
     std::optional<ListProblem> remove(const QString &name);
