@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <optional>
 
 namespace userlists {
 namespace {
@@ -22,13 +23,27 @@ bool isLatinOrDigit(char32_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-// Each character is read once per process: lists repeat a few thousand
-// characters over tens of thousands of titles, and the transliterator is
-// slow and not to be shared between threads.
+#include "pinyintable.inc"
+
+// The reading made at build time; none for a character beyond its blocks.
+std::optional<QString> tableReading(char32_t han)
+{
+    for (const ReadingBlock &block : kReadingBlocks) {
+        if (han >= block.first && han <= block.last)
+            return QString::fromLatin1(kSyllables[block.readings[han - block.first]]);
+    }
+    return std::nullopt;
+}
+
+// The rare characters beyond the table are read once per process with ICU
+// itself; its transliterator is slow to build and not to be shared between
+// threads.
 class Readings {
 public:
     QString of(char32_t han)
     {
+        if (std::optional<QString> reading = tableReading(han))
+            return *reading;
         const QMutexLocker lock(&m_mutex);
         if (const auto found = m_readings.constFind(han); found != m_readings.cend())
             return *found;
