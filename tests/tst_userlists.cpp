@@ -590,6 +590,18 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(entriesOf(*listNamed(QStringLiteral("daily"))), QStringList{"|http://a.example/2|s|http://a.example/2"});
         QVERIFY(settings::lastListRefresh().secsTo(QDateTime::currentDateTimeUtc()) < 60);
+
+        // After a start, before anything looked at the lists: they are read
+        // off the window's thread first.
+        restart();
+        settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-25 * 3600));
+        plan(200, "#EXTM3U\nhttp://a.example/3\n");
+        reports.reset();
+        m_kept->lists.refreshIfDue(told);
+        QVERIFY(!reports);
+        QTRY_VERIFY_WITH_TIMEOUT(reports.has_value(), 20000);
+        QCOMPARE(reports->size(), size_t(1));
+        QCOMPARE(entriesOf(*listNamed(QStringLiteral("daily"))), QStringList{"|http://a.example/3|s|http://a.example/3"});
     }
 };
 

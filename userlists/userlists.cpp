@@ -316,13 +316,30 @@ void UserLists::refreshIfDue(std::function<void(std::vector<Report>)> done)
         return;
     }
     settings::setLastListRefresh(now);
-    load();
-    std::vector<std::shared_ptr<const UserList>> pending;
-    for (const std::shared_ptr<const UserList> &list : *m_lists) {
-        if (list->fromAddress)
-            pending.insert(pending.begin(), list);
+    const auto refreshFromAddresses = [this](std::function<void(std::vector<Report>)> done) {
+        std::vector<std::shared_ptr<const UserList>> pending;
+        for (const std::shared_ptr<const UserList> &list : *m_lists) {
+            if (list->fromAddress)
+                pending.insert(pending.begin(), list);
+        }
+        refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done));
+    };
+    if (m_lists) {
+        refreshFromAddresses(std::move(done));
+        return;
     }
-    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done));
+    // Nobody asked for the lists yet: they are read off the window's thread.
+    inBackground<Read>(
+        this,
+        [] {
+            Stamps stamps = stampsNow();
+            return Read{store::loadAll(), std::move(stamps)};
+        },
+        [this, refreshFromAddresses, done = std::move(done)](Read read) mutable {
+            if (!m_lists)  // unless the user looked at them meanwhile
+                take(std::move(read));
+            refreshFromAddresses(std::move(done));
+        });
 }
 
 std::optional<ListProblem> UserLists::remove(const QString &name)
