@@ -255,24 +255,27 @@ std::vector<Application> applicationsForType(const QString &contentType)
     return applications;
 }
 
-bool anythingRegisteredForType(const QString &contentType)
+namespace {
+
+// Hands the address to the program, then lets the program go; false for none.
+bool launchAddress(GAppInfo *application, const QByteArray &address)
 {
-    return usable() && registered(gio()->defaultForType(contentType.toUtf8().constData(), false));
+    if (!application)
+        return false;
+    GError *error = nullptr;
+    // The address's bytes as they are: the program receives them as its argument.
+    GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
+    const bool opened = gio()->launchUris(application, &uris, nullptr, &error);
+    gio()->clearError(&error);
+    gio()->objectUnref(application);
+    return opened;
 }
+
+}  // namespace
 
 bool openAddressAsType(const QString &contentType, const QByteArray &address)
 {
-    if (!usable())
-        return false;
-    GAppInfo *info = gio()->defaultForType(contentType.toUtf8().constData(), false);
-    if (!info)
-        return false;
-    GError *error = nullptr;
-    GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
-    const bool opened = gio()->launchUris(info, &uris, nullptr, &error);
-    gio()->clearError(&error);
-    gio()->objectUnref(info);
-    return opened;
+    return usable() && launchAddress(gio()->defaultForType(contentType.toUtf8().constData(), false), address);
 }
 
 bool applicationExists(const QString &application)
@@ -282,18 +285,7 @@ bool applicationExists(const QString &application)
 
 bool openAddressWith(const QString &application, const QByteArray &address)
 {
-    if (!usable())
-        return false;
-    GAppInfo *info = applicationById(application);
-    if (!info)
-        return false;
-    GError *error = nullptr;
-    // The address's bytes as they are: the program receives them as its argument.
-    GList uris = {const_cast<char *>(address.constData()), nullptr, nullptr};
-    const bool opened = gio()->launchUris(info, &uris, nullptr, &error);
-    gio()->clearError(&error);
-    gio()->objectUnref(info);
-    return opened;
+    return usable() && launchAddress(applicationById(application), address);
 }
 
 bool openFileWith(const QString &application, const QByteArray &path)

@@ -35,7 +35,6 @@ bool openFile(const QByteArray &path);
 // ("application/vnd.apple.mpegurl"); false when none is registered or it did
 // not start.
 bool openAddressAsType(const QString &contentType, const QByteArray &address);
-bool anythingRegisteredForType(const QString &contentType);
 
 // Whether the desktop knows a program by that desktop entry.
 bool applicationExists(const QString &application);

@@ -202,7 +202,7 @@ private:
         } else if (!request.mediaTypes.isEmpty() && gio::loaded()) {
             // Under any locale: the bytes are the locale's, as for a chosen program.
             const auto opened = std::any_of(request.mediaTypes.cbegin(), request.mediaTypes.cend(), [&](const QString &type) {
-                return gio::anythingRegisteredForType(type) && gio::openAddressAsType(type, request.bytes);
+                return gio::openAddressAsType(type, request.bytes);
             });
             if (opened)
                 reportHandedOver(request.options.whenHandedOver);
