@@ -2,7 +2,6 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
-
 #include "platform/followedpath.h"
 
 #include <QFileInfo>
@@ -133,6 +132,23 @@ KeptMarks::KeptMarks(catalog::Directory &directory, QObject *parent)
         if (stamp() != m_readStamp)
             read();
     });
+    connect(&m_directory, &catalog::Directory::linkMarksChanged, this, &KeptMarks::tookMarks);
+}
+
+void KeptMarks::tookMarks()
+{
+    // Handed over by this, or by the window's own check, which kept them in
+    // the file first: the file as it is now needs no reading again.
+    m_readStamp = stamp();
+    m_expiry->stop();
+    const QDateTime checked = m_directory.lastCheck();
+    if (!checked.isValid())
+        return;
+    // A check from the future (a clock set wrong) is looked at again a day
+    // past a week at the latest.
+    const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(checked.addDays(kMarksShownDays));
+    if (left > 0)
+        m_expiry->start(std::chrono::milliseconds(std::min<qint64>(left, (kMarksShownDays + 1) * 86400 * 1000)));
 }
 
 KeptMarks::Stamp KeptMarks::stamp()
@@ -146,14 +162,13 @@ KeptMarks::Stamp KeptMarks::stamp()
 void KeptMarks::read(const QDateTime &now)
 {
     m_file->follow();
-    m_readStamp = stamp();
+    // As the file was before it was read: a change while it was read is read too.
+    const Stamp before = stamp();
     const std::optional<CheckedLinks> links = loadCheckedLinks();
     const QDateTime checked = links ? links->checked : QDateTime();
     const bool shown = links && marksShown(checked, now);
     m_directory.setLinkMarks(shown ? marksOf(*links, m_directory.catalog()) : QHash<QString, LinkMark>(), checked);
-    m_expiry->stop();
-    if (shown)
-        m_expiry->start(std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(checked.addDays(kMarksShownDays)))));
+    m_readStamp = before;
 }
 
 QString lastCheckText(const QDateTime &checked, const QDateTime &now)

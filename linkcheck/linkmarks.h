@@ -47,6 +47,8 @@ private:
         bool operator==(const Stamp &) const = default;
     };
     static Stamp stamp();
+    // Marks the directory took, from the file or from the window's check.
+    void tookMarks();
 
     catalog::Directory &m_directory;
     platform::FollowedPath *m_file;
