@@ -125,11 +125,6 @@ UserLists::UserLists(catalog::Directory &directory, QObject *parent)
     connect(m_folder, &platform::FollowedPath::mayHaveChanged, this, &UserLists::readAgain);
 }
 
-struct Read {
-    store::Loaded loaded;
-    UserLists::Stamps stamps;  // as the folder was before it was read
-};
-
 UserLists::Stamps UserLists::stampsNow()
 {
     Stamps stamps;
@@ -137,6 +132,12 @@ UserLists::Stamps UserLists::stampsNow()
     for (const QFileInfo &file : files)
         stamps.insert(file.fileName(), {file.lastModified().toMSecsSinceEpoch(), file.size()});
     return stamps;
+}
+
+UserLists::Read UserLists::readFolder()
+{
+    Stamps stamps = stampsNow();
+    return {store::loadAll(), std::move(stamps)};
 }
 
 void UserLists::changedHere()
@@ -166,22 +167,16 @@ void UserLists::readAgain()
         return;
     m_reading = true;
     const quint64 replaced = m_replaced;
-    inBackground<Read>(
-        this,
-        [] {
-            Stamps stamps = stampsNow();
-            return Read{store::loadAll(), std::move(stamps)};
-        },
-        [this, replaced](Read read) {
-            m_reading = false;
-            // Changed here meanwhile: what was read may be older than that.
-            if (m_replaced != replaced) {
-                readAgain();
-                return;
-            }
+    inBackground<Read>(this, &UserLists::readFolder, [this, replaced](Read read) {
+        m_reading = false;
+        // Changed here meanwhile, what was read may be older than that.
+        if (m_replaced == replaced) {
             take(std::move(read));
             emit changed();
-        });
+        }
+        // And a change told while it was read was passed over: looked at now.
+        readAgain();
+    });
 }
 
 UserLists::~UserLists()
@@ -193,8 +188,7 @@ void UserLists::load()
 {
     if (m_lists)
         return;
-    Stamps stamps = stampsNow();
-    take({store::loadAll(), std::move(stamps)});
+    take(readFolder());
 }
 
 std::shared_ptr<const Lists> UserLists::lists()
@@ -330,12 +324,7 @@ void UserLists::refreshIfDue(std::function<void(std::vector<Report>)> done)
     }
     // Nobody asked for the lists yet: they are read off the window's thread.
     inBackground<Read>(
-        this,
-        [] {
-            Stamps stamps = stampsNow();
-            return Read{store::loadAll(), std::move(stamps)};
-        },
-        [this, refreshFromAddresses, done = std::move(done)](Read read) mutable {
+        this, &UserLists::readFolder, [this, refreshFromAddresses, done = std::move(done)](Read read) mutable {
             if (!m_lists)  // unless the user looked at them meanwhile
                 take(std::move(read));
             refreshFromAddresses(std::move(done));

@@ -3,6 +3,7 @@
 #include "catalog/directory.h"
 #include "catalog/reachable.h"
 #include "userlists/listimport.h"
+#include "userlists/liststore.h"
 #include "userlists/userlist.h"
 
 #include <QHash>
@@ -89,8 +90,14 @@ signals:
 
 private:
     void load();
+    struct Read {
+        store::Loaded loaded;
+        Stamps stamps;  // as the folder was before it was read
+    };
+    // Reads the folder whole; on any thread.
+    static Read readFolder();
     // The lists as read from the folder now take the place of those held.
-    void take(struct Read read);
+    void take(Read read);
     // Another program (the catalog tool) changed the folder: read anew, off
     // the window's thread, once the lists have been looked at.
     void readAgain();
