@@ -34,8 +34,6 @@ class CatalogMenu : public QMenu {
 public:
     CatalogMenu(Directory &directory, const QString &title, QWidget *parent);
 
-    Directory &directory() const { return m_directory; }
-
     // Makes the entries the first time the menu opens, before they are
     // marked: a list of tens of thousands costs nothing until looked at.
     void fillWhenFirstShown(std::function<void()> fill);
