@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryaction.h"
+#include "platform/background.h"
 #include "platform/followedpath.h"
 
 #include <QFileInfo>
@@ -164,11 +165,29 @@ void KeptMarks::read(const QDateTime &now)
     m_file->follow();
     // As the file was before it was read: a change while it was read is read too.
     const Stamp before = stamp();
-    const std::optional<CheckedLinks> links = loadCheckedLinks();
-    const QDateTime checked = links ? links->checked : QDateTime();
-    const bool shown = links && marksShown(checked, now);
-    m_directory.setLinkMarks(shown ? marksOf(*links, m_directory.catalog()) : QHash<QString, LinkMark>(), checked);
-    m_readStamp = before;
+    const quint64 read = ++m_reads;
+    struct Read {
+        QHash<QString, LinkMark> marks;
+        QDateTime checked;
+    };
+    // Off the window's thread: the check of a list of tens of thousands
+    // takes a moment to read and mark.
+    const catalog::Catalog &catalog = m_directory.catalog();
+    platform::inBackground<Read>(
+        this,
+        [now, &catalog] {
+            const std::optional<CheckedLinks> links = loadCheckedLinks();
+            const QDateTime checked = links ? links->checked : QDateTime();
+            const bool shown = links && marksShown(checked, now);
+            return Read{shown ? marksOf(*links, catalog) : QHash<QString, LinkMark>(), checked};
+        },
+        [this, before, read](Read marks) {
+            // Only the latest reading counts.
+            if (read != m_reads)
+                return;
+            m_directory.setLinkMarks(std::move(marks.marks), marks.checked);
+            m_readStamp = before;
+        });
 }
 
 QString lastCheckText(const QDateTime &checked, const QDateTime &now)

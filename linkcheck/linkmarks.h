@@ -35,7 +35,8 @@ class KeptMarks : public QObject {
 public:
     explicit KeptMarks(catalog::Directory &directory, QObject *parent = nullptr);
 
-    // Reads the file as of `now` and starts following it.
+    // Reads the file as of `now`, off the window's thread, and starts
+    // following it; the marks reach the directory a moment later.
     void read(const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
@@ -54,6 +55,7 @@ private:
     platform::FollowedPath *m_file;
     QTimer *m_expiry;
     Stamp m_readStamp;
+    quint64 m_reads = 0;
 };
 
 // Whether a check that ended at `checked` still marks the menus at `now`.

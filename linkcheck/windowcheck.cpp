@@ -1,6 +1,7 @@
 #include "linkcheck/windowcheck.h"
 
 #include "catalog/directory.h"
+#include "platform/background.h"
 #include "linkcheck/checkedlinks.h"
 #include "linkcheck/checkermodule.h"
 #include "linkcheck/linkmarks.h"
@@ -55,16 +56,30 @@ void WindowCheck::start()
                              summary.dead += state == LinkState::Dead;
                              summary.unconfirmed += state == LinkState::Unconfirmed;
                          }
-                         const QDateTime checked = QDateTime::currentDateTimeUtc();
-                         summary.saveError = saveCheckedLinks(results, checked);
-                         auto marks = std::make_shared<QHash<QString, catalog::LinkMark>>(
-                             marksOf(checkedLinksOf(results, checked), m_directory.catalog()));
-                         // Not from inside the checker's own call.
-                         QTimer::singleShot(0, this, [this, summary, marks, checked] {
-                             m_checker.reset();
-                             m_directory.setLinkMarks(std::move(*marks), checked);
-                             emit finished(summary);
-                         });
+                         // Kept and marked off the window's thread: a list of
+                         // tens of thousands takes a moment to write.
+                         struct Kept {
+                             QString saveError;
+                             QHash<QString, catalog::LinkMark> marks;
+                             QDateTime checked;
+                         };
+                         const catalog::Catalog &catalog = m_directory.catalog();
+                         platform::inBackground<Kept>(
+                             this,
+                             [results = std::move(results), &catalog] {
+                                 const QDateTime checked = QDateTime::currentDateTimeUtc();
+                                 return Kept{saveCheckedLinks(results, checked),
+                                             marksOf(checkedLinksOf(results, checked), catalog), checked};
+                             },
+                             [this, summary](Kept kept) mutable {
+                                 // Stopped meanwhile: the file kept shows through its reader.
+                                 if (!m_checker)
+                                     return;
+                                 m_checker.reset();
+                                 summary.saveError = kept.saveError;
+                                 m_directory.setLinkMarks(std::move(kept.marks), kept.checked);
+                                 emit finished(summary);
+                             });
                      });
 }
 

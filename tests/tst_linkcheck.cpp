@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -235,7 +236,10 @@ private slots:
         }
         catalog::Directory directory;
         directory.setListSource(&m_window->lists);
-        linkcheck::KeptMarks(directory).read(now);
+        linkcheck::KeptMarks reader(directory);
+        QSignalSpy handedOver(&directory, &catalog::Directory::linkMarksChanged);
+        reader.read(now);
+        QTRY_COMPARE(handedOver.size(), 1);
         const catalog::LinkMark mark = directory.linkMarkOf(listEntry(QStringLiteral("拒台"))->name);
         QCOMPARE(mark, marked ? catalog::LinkMark::Dead : catalog::LinkMark::None);
         QCOMPARE(directory.linkMarkOf(listEntry(QStringLiteral("好台"))->name), catalog::LinkMark::None);

@@ -1,5 +1,6 @@
 #include "userlists/userlists.h"
 
+#include "platform/background.h"
 #include "platform/followedpath.h"
 #include "platform/regularfile.h"
 #include "settings/usersettings.h"
@@ -25,19 +26,7 @@ namespace {
 // and their servers are not ours.
 constexpr qint64 kRefreshEverySeconds = 24 * 60 * 60;
 
-// Runs `work` on a pool thread and `then` with its result on the window's
-// thread, unless `context` is gone by then. The pool is waited for at exit.
-template<typename Result>
-void inBackground(QObject *context, std::function<Result()> work, std::function<void(Result)> then)
-{
-    QThreadPool::globalInstance()->start([context = QPointer<QObject>(context), work = std::move(work),
-                                          then = std::move(then)]() mutable {
-        auto result = std::make_shared<Result>(work());
-        if (context)
-            QMetaObject::invokeMethod(context, [result, then = std::move(then)] { then(std::move(*result)); },
-                                      Qt::QueuedConnection);
-    });
-}
+using platform::inBackground;
 
 // Why a list's file was not read.
 ListProblem fileProblem(const platform::FileContent &file, ListProblem::Kind whenMissing)
