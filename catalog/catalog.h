@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalog/streamdetails.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +15,9 @@ enum class ActionKind {
     Playlist,  // target is a path relative to the program folder ("/re_/x.asx")
     Help,      // a help command, looked up by the entry's name
     LocalFile, // target is a file on this computer by its absolute path (a user's own list)
+    // A channel of a user's list: its children are its sources, and choosing
+    // it opens the first the last link check did not find dead.
+    Sources,
 };
 
 // One node of the menu tree. Entries are keyed by name; captions repeat.
@@ -29,10 +34,8 @@ struct Entry {
     QString pinyin = {};
     QString alias = {};
     std::vector<Entry> children = {};
-    // What a stream's server wants to see (from a user's list): asked with
-    // it by the link check, written with it by an export.
-    QString userAgent = {};
-    QString referrer = {};
+    // What a user's list says of the stream beside its address.
+    StreamDetails details = {};
 };
 
 // A menu-carrier window's menus, top-level menus in stored order.

@@ -92,8 +92,29 @@ void CatalogMenu::mousePressEvent(QMouseEvent *event)
         QMenu::mousePressEvent(event);
 }
 
+const Entry *CatalogMenu::channelOf(const QAction *action) const
+{
+    if (!action || !action->menu() || action->objectName().isEmpty())
+        return nullptr;
+    const Entry *entry = m_directory.find(action->objectName());
+    return entry && entry->action == ActionKind::Sources ? entry : nullptr;
+}
+
+bool CatalogMenu::openChannel(const QAction *action)
+{
+    const Entry *channel = channelOf(action);
+    if (!channel)
+        return false;
+    closeMenuChain(this);
+    m_directory.open(*channel);
+    return true;
+}
+
 void CatalogMenu::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A channel is chosen as an entry is; its sources are its submenu.
+    if (event->button() == Qt::LeftButton && openChannel(actionAt(event->position().toPoint())))
+        return;
     if (actsAsUsual(event))
         QMenu::mouseReleaseEvent(event);
     else if (event->button() == Qt::RightButton)
@@ -108,6 +129,9 @@ void CatalogMenu::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CatalogMenu::keyPressEvent(QKeyEvent *event)
 {
+    const bool choose = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (choose && openChannel(activeAction()))
+        return;
     const bool menuKey = event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
     if (!menuKey || !activeAction()) {
         QMenu::keyPressEvent(event);
@@ -118,7 +142,7 @@ void CatalogMenu::keyPressEvent(QKeyEvent *event)
 
 void CatalogMenu::showEntryMenu(QAction *action, QPoint globalPosition)
 {
-    if (!action || action->menu())
+    if (!action || (action->menu() && !channelOf(action)))
         return;
     if (const Entry *entry = m_directory.find(action->objectName()))
         m_directory.requestEntryMenu(*entry, globalPosition, this);

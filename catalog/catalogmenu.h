@@ -22,7 +22,8 @@ void greyAsMarked(QStyleOptionMenuItem *option);
 
 // A menu of entries, in the category menus and the user's lists alike.
 // Entries are found in the directory by their actions' object names. They
-// are chosen with the left button and the keyboard only; their own menu is
+// are chosen with the left button and the keyboard only (a channel of a
+// user's list too, by a click or Return, its sources being its submenu); their own menu is
 // asked of the directory on the right button, Shift+F10 or the Menu key.
 // Each time the menu opens,
 // an entry the last link check found dead or unconfirmed gets its mark after
@@ -51,6 +52,10 @@ private:
     // as in any menu.
     bool actsAsUsual(const QMouseEvent *event) const;
     void showEntryMenu(QAction *action, QPoint globalPosition);
+    // The channel whose sources the action's submenu holds, or nullptr.
+    const Entry *channelOf(const QAction *action) const;
+    // Opens the action's channel, closing the menus; false for another action.
+    bool openChannel(const QAction *action);
     void aboutToShowEntries();
     void showLinkMarks();
 

@@ -34,10 +34,32 @@ const Entry *Directory::find(const QString &name) const
     return m_lists ? m_lists->find(name) : nullptr;
 }
 
-void Directory::hand(const Entry &entry, const QString &application)
+QString Directory::keptNameOf(const QString &entryName) const
 {
+    return m_lists ? m_lists->keptName(entryName) : entryName;
+}
+
+const Entry &Directory::chosenSource(const Entry &entry) const
+{
+    if (entry.action != ActionKind::Sources || entry.children.empty())
+        return entry;
+    for (const Entry &source : entry.children) {
+        if (linkMarkOf(source.name) != LinkMark::Dead)
+            return source;
+    }
+    return entry.children.front();
+}
+
+bool Directory::isChoosable(const Entry &entry)
+{
+    return opensTarget(entry) || (entry.action == ActionKind::Sources && !entry.children.empty());
+}
+
+void Directory::hand(const Entry &chosen, const QString &application)
+{
+    const Entry &entry = chosenSource(chosen);
     platform::OpenOptions options{.application = application,
-                                  .whenHandedOver = [self = QPointer<Directory>(this), name = entry.name] {
+                                  .whenHandedOver = [self = QPointer<Directory>(this), name = keptNameOf(chosen.name)] {
                                       if (self)
                                           emit self->entryOpened(name);
                                   }};
@@ -53,7 +75,8 @@ void Directory::open(const Entry &entry)
     case ActionKind::Stream:
     case ActionKind::Playlist:
     case ActionKind::LocalFile:
-        hand(entry, settings::preferredApplication(targetKind(entry)));
+    case ActionKind::Sources:
+        hand(entry, settings::preferredApplication(targetKind(chosenSource(entry))));
         break;
     case ActionKind::Help:
         emit helpRequested(entry.name);
@@ -65,7 +88,7 @@ void Directory::open(const Entry &entry)
 
 void Directory::openWith(const Entry &entry, const QString &application)
 {
-    if (opensTarget(entry))
+    if (isChoosable(entry))
         hand(entry, application);
 }
 
@@ -79,7 +102,7 @@ void Directory::setLinkMarks(QHash<QString, LinkMark> marks, const QDateTime &ch
 
 void Directory::requestEntryMenu(const Entry &entry, QPoint globalPosition, QWidget *over)
 {
-    if (opensTarget(entry))
+    if (isChoosable(entry))
         emit entryMenuRequested(entry, globalPosition, over);
 }
 

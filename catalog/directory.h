@@ -20,6 +20,9 @@ public:
     virtual ~EntrySource() = default;
     // nullptr for a name the source does not keep.
     virtual const Entry *find(const QString &name) = 0;
+    // The name the favourites and recent opens keep for an entry opened:
+    // its own, or that of what it is part of.
+    virtual QString keptName(const QString &name) { return name; }
 };
 
 // What went wrong with a file the user keeps, for the window (or the
@@ -74,12 +77,24 @@ public:
 
     // What choosing the entry does: its stream or playlist goes to the
     // program the user chose for its kind ("以后都用它打开"), else to the
-    // desktop's default; a help entry asks for its command
-    // (helpRequested); entries without an action do nothing.
+    // desktop's default; a channel opens its chosenSource; a help entry
+    // asks for its command (helpRequested); entries without an action do
+    // nothing.
     void open(const Entry &entry);
-    // Opens the entry's stream or playlist with one program, by its desktop
-    // entry ("vlc.desktop"). Other entries do nothing.
+    // Opens the entry's stream or playlist (a channel's chosen source) with
+    // one program, by its desktop entry ("vlc.desktop"). Other entries do
+    // nothing.
     void openWith(const Entry &entry, const QString &application);
+    // What opening the entry opens: a channel's first source the last link
+    // check did not find dead (its first when all were); any other entry
+    // itself.
+    const Entry &chosenSource(const Entry &entry) const;
+    // Whether the entry can be opened, and has a menu of its own: it opens
+    // a target, or is a channel.
+    static bool isChoosable(const Entry &entry);
+    // The name the favourites and recent opens keep for the entry: a
+    // channel's source is kept as its channel.
+    QString keptNameOf(const QString &entryName) const;
 
     // Replaces every mark with those of a check that ended at `checked`
     // (invalid: no check); entries not named have none.

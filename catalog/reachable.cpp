@@ -5,16 +5,17 @@
 namespace catalog {
 namespace {
 
-void collect(const std::vector<Entry> &entries, const QStringList &parentPath, std::vector<ReachableEntry> *out)
+void collect(const std::vector<Entry> &entries, const QStringList &parentPath, std::vector<ReachableEntry> *out,
+             bool ofChannel = false)
 {
     for (const Entry &entry : entries) {
         // A hidden entry hides its whole submenu, whatever the children's flags.
         if (entry.hidden)
             continue;
-        ReachableEntry reachable{&entry, parentPath + QStringList{entry.caption}};
+        ReachableEntry reachable{&entry, parentPath + QStringList{entry.caption}, ofChannel};
         const QStringList path = reachable.path;
         out->push_back(std::move(reachable));
-        collect(entry.children, path, out);
+        collect(entry.children, path, out, entry.action == ActionKind::Sources);
     }
 }
 
@@ -38,7 +39,7 @@ const std::vector<CategoryMenu> &categoryMenus()
 
 ActionKind ReachableEntry::action() const
 {
-    return entry->children.empty() ? entry->action : ActionKind::None;
+    return entry->children.empty() || entry->action == ActionKind::Sources ? entry->action : ActionKind::None;
 }
 
 bool ReachableEntry::opensTarget() const

@@ -26,8 +26,11 @@ struct ReachableEntry {
     const Entry *entry = nullptr;
     // Captions on the way, from the category button down to the entry itself.
     QStringList path;
+    // One of a channel's sources: where titles are listed (the find
+    // pop-up), the channel stands for them.
+    bool ofChannel = false;
     // What choosing the entry runs: an entry with a submenu only opens it,
-    // whatever action it stores.
+    // whatever action it stores, but for a channel.
     ActionKind action() const;
     // True when choosing the entry opens a stream address or a playlist.
     bool opensTarget() const;

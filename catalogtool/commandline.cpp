@@ -312,6 +312,7 @@ int exportCommand(Kept &kept, const QStringList &arguments)
         return run.finish(run.usageError(QStringLiteral("unknown format '%1' (m3u or xspf)").arg(shownArgument(formatName))));
 
     std::vector<playlists::WrittenItem> items;
+    QStringList guides;
     if (run.parser.isSet(oneList)) {
         if (run.parser.isSet(kLists) || run.parser.isSet(kFavourites))
             return run.finish(run.usageError(QStringLiteral("--list cannot be combined with --lists or --favourites")));
@@ -323,6 +324,10 @@ int exportCommand(Kept &kept, const QStringList &arguments)
                 return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(printable(name))));
             const auto listed = userlists::exportedItems(**found, run.parser.isSet(kShowPasswords));
             items.insert(items.end(), listed.begin(), listed.end());
+            for (const QString &guide : (*found)->guideAddresses) {
+                if (!guides.contains(guide))
+                    guides.append(guide);
+            }
         }
     } else {
         std::shared_ptr<const userlists::Lists> lists;
@@ -331,7 +336,7 @@ int exportCommand(Kept &kept, const QStringList &arguments)
             entries = pickedEntries(entries, kept.habits.favourites());
         items = playlistItems(entries, run.parser.isSet(kShowPasswords));
     }
-    const QByteArray playlist = formatName == QLatin1String("m3u") ? playlists::writeM3u(items) : playlists::writeXspf(items);
+    const QByteArray playlist = formatName == QLatin1String("m3u") ? playlists::writeM3u(items, guides) : playlists::writeXspf(items);
     if (!run.parser.isSet(output)) {
         run.console.outBytes(playlist);
         return run.finish(ExitOk);

@@ -26,6 +26,8 @@ QString actionName(catalog::ActionKind action)
         return QStringLiteral("file");
     case catalog::ActionKind::Help:
         return QStringLiteral("help");
+    case catalog::ActionKind::Sources:
+        return QStringLiteral("sources");
     case catalog::ActionKind::None:
         break;
     }
@@ -61,6 +63,7 @@ OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswor
     case catalog::ActionKind::LocalFile:
         return {{}, catalog::handedOverFile(*entry.entry)};
     case catalog::ActionKind::Help:
+    case catalog::ActionKind::Sources:
     case catalog::ActionKind::None:
         break;
     }

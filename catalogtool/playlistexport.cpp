@@ -12,7 +12,7 @@ std::vector<playlists::WrittenItem> playlistItems(const std::vector<catalog::Rea
             continue;
         const OpenedTarget target = openedTarget(entry, showPasswords);
         items.push_back({catalog::joinedMenuPath(entry.path), entry.path.front(), target.address, target.file,
-                         entry.entry->userAgent, entry.entry->referrer});
+                         entry.entry->details});
     }
     return items;
 }

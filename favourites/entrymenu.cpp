@@ -60,7 +60,7 @@ void fillOpenWith(catalog::Directory &directory, QMenu *openWith, const catalog:
                   const std::vector<platform::Application> &found, bool *opened)
 {
     openWith->clear();
-    const QString kind = catalog::targetKind(entry);
+    const QString kind = catalog::targetKind(directory.chosenSource(entry));
     const QString kept = settings::preferredApplication(kind);
     if (found.empty()) {
         openWith->addAction(QStringLiteral("没有找到程序"))->setEnabled(false);
@@ -103,8 +103,10 @@ void fillOpenWith(catalog::Directory &directory, QMenu *openWith, const catalog:
 bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog::Entry &entry, QPoint globalPosition,
                    QWidget *parent)
 {
-    if (!catalog::opensTarget(entry))
+    if (!catalog::Directory::isChoosable(entry))
         return false;
+    // A channel's programs and address are those of the source it opens.
+    const catalog::Entry &source = directory.chosenSource(entry);
     bool opened = false;
     QMenu menu(parent);
     menu.setObjectName(QStringLiteral("entryMenu"));
@@ -124,18 +126,21 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     const auto answer = [&directory, openWith, &entry, &opened](std::vector<platform::Application> found) {
         fillOpenWith(directory, openWith, entry, found, &opened);
     };
-    if (const QByteArray file = catalog::handedOverFile(entry); !file.isEmpty())
+    if (const QByteArray file = catalog::handedOverFile(source); !file.isEmpty())
         platform::listApplicationsForFile(file, openWith, answer);
     else
-        platform::listApplicationsForStream(entry.target, openWith, answer);
+        platform::listApplicationsForStream(source.target, openWith, answer);
 
-    menu.addAction(QStringLiteral("复制地址"), &menu, [&entry] {
-        QGuiApplication::clipboard()->setText(catalog::handedOverTarget(entry));
+    menu.addAction(QStringLiteral("复制地址"), &menu, [&source] {
+        QGuiApplication::clipboard()->setText(catalog::handedOverTarget(source));
     })->setObjectName(QStringLiteral("copyAddress"));
 
-    const bool favourite = habits.isFavourite(entry.name);
+    // A channel's source is kept as its channel.
+    const catalog::Entry *kept = directory.find(directory.keptNameOf(entry.name));
+    const QString keptName = kept ? kept->name : entry.name;
+    const bool favourite = habits.isFavourite(keptName);
     menu.addAction(favourite ? QStringLiteral("从收藏中删除") : QStringLiteral("加入收藏"), &menu,
-                   [&habits, &entry, favourite] { habits.setFavourite(entry.name, !favourite); })
+                   [&habits, keptName, favourite] { habits.setFavourite(keptName, !favourite); })
         ->setObjectName(QStringLiteral("favourite"));
 
     menu.exec(globalPosition);

@@ -18,8 +18,9 @@ public:
         const size_t place = m_index.value(key, m_targets.size());
         if (place == m_targets.size()) {
             m_index.insert(key, place);
-            m_targets.push_back({address, file, {}, options ? options->userAgent : QString(),
-                                 options ? options->referrer : QString()});
+            m_targets.push_back({address, file, {},
+                                 options ? options->details[catalog::Detail::UserAgent].toString() : QString(),
+                                 options ? options->details[catalog::Detail::Referrer].toString() : QString()});
         }
         if (!entry.isEmpty())
             m_targets[place].entries << entry;

@@ -79,9 +79,11 @@ Playlist readAsx(const QByteArray &content)
             return playlist;
         }
         if (reader.isEndElement() && entryDepth > 0 && depth < entryDepth) {
-            for (Item &ref : entryRefs) {
-                ref.title = entryTitle;
-                playlist.items.push_back(std::move(ref));
+            // The first reference is the entry, the others its fallbacks.
+            for (size_t i = 0; i < entryRefs.size(); ++i) {
+                entryRefs[i].title = entryTitle;
+                entryRefs[i].alternative = i > 0;
+                playlist.items.push_back(std::move(entryRefs[i]));
             }
             entryRefs.clear();
             entryTitle.clear();

@@ -12,32 +12,40 @@
 namespace playlists {
 namespace {
 
+using catalog::Detail;
+
 struct ExtInf {
     QString title;
     QString group;
-    QString tvgName;
+    catalog::StreamDetails details;
     int line = 0;
 };
 
-// The value of each `key="value"`, `key='value'` or `key=value` between the
-// duration and the title; the title is what follows the first comma outside
-// quotes.
-bool parseExtInf(QStringView rest, ExtInf *info)
+// The attributes a list gives a stream, by their names in the list.
+struct NamedDetail {
+    QStringView name;
+    Detail detail;
+};
+constexpr NamedDetail kAttributes[] = {
+    {u"tvg-id", Detail::GuideId},   {u"tvg-name", Detail::GuideName},           {u"tvg-logo", Detail::Logo},
+    {u"radio", Detail::Radio},      {u"catchup", Detail::Catchup},              {u"catchup-source", Detail::CatchupSource},
+    {u"catchup-days", Detail::CatchupDays},
+};
+
+// Each `key="value"`, `key='value'` or `key=value` from `at` on, handed to
+// `take`, up to the first comma outside quotes; the position after that
+// comma, or -1 when there is none (or an unclosed quote swallows the rest).
+template <typename Take>
+qsizetype readAttributes(QStringView rest, qsizetype at, Take take)
 {
-    qsizetype at = 0;
     const qsizetype size = rest.size();
-    // The duration: "-1", "0", "123.5".
-    while (at < size && !rest[at].isSpace() && rest[at] != u',')
-        ++at;
     while (at < size) {
         while (at < size && rest[at].isSpace())
             ++at;
         if (at >= size)
             break;
-        if (rest[at] == u',') {
-            info->title = rest.mid(at + 1).trimmed().toString();
-            return true;
-        }
+        if (rest[at] == u',')
+            return at + 1;
         const qsizetype keyStart = at;
         while (at < size && rest[at] != u'=' && rest[at] != u',' && !rest[at].isSpace())
             ++at;
@@ -49,7 +57,7 @@ bool parseExtInf(QStringView rest, ExtInf *info)
         if (at < size && (rest[at] == u'"' || rest[at] == u'\'')) {
             const qsizetype close = rest.indexOf(rest[at], at + 1);
             if (close < 0)
-                return false;  // an unclosed quote swallows the title
+                return -1;
             value = rest.mid(at + 1, close - at - 1);
             at = close + 1;
         } else {
@@ -58,12 +66,48 @@ bool parseExtInf(QStringView rest, ExtInf *info)
                 ++at;
             value = rest.mid(valueStart, at - valueStart);
         }
-        if (key.compare(u"group-title", Qt::CaseInsensitive) == 0)
-            info->group = value.trimmed().toString();
-        else if (key.compare(u"tvg-name", Qt::CaseInsensitive) == 0)
-            info->tvgName = value.trimmed().toString();
+        take(key, value.trimmed());
     }
-    return false;
+    return -1;
+}
+
+// The attributes between the duration and the title; the title is what
+// follows the first comma outside quotes.
+bool parseExtInf(QStringView rest, ExtInf *info)
+{
+    qsizetype at = 0;
+    // The duration: "-1", "0", "123.5".
+    while (at < rest.size() && !rest[at].isSpace() && rest[at] != u',')
+        ++at;
+    const qsizetype title = readAttributes(rest, at, [info](QStringView key, QStringView value) {
+        if (key.compare(u"group-title", Qt::CaseInsensitive) == 0) {
+            info->group = value.toString();
+            return;
+        }
+        for (const NamedDetail &attribute : kAttributes) {
+            if (key.compare(attribute.name, Qt::CaseInsensitive) == 0)
+                info->details.set(attribute.detail, value.toString());
+        }
+    });
+    if (title < 0)
+        return false;
+    info->title = rest.mid(title).trimmed().toString();
+    return true;
+}
+
+// "#EXTM3U x-tvg-url="a.xml.gz,b.xml"": the guide's addresses, as either
+// name gives them.
+void readHeader(QStringView rest, QStringList *guides)
+{
+    readAttributes(rest, 0, [guides](QStringView key, QStringView value) {
+        if (key.compare(u"x-tvg-url", Qt::CaseInsensitive) != 0 && key.compare(u"url-tvg", Qt::CaseInsensitive) != 0)
+            return;
+        for (QStringView address : value.split(u',')) {
+            const QString trimmed = address.trimmed().toString();
+            if (!trimmed.isEmpty() && !guides->contains(trimmed))
+                guides->append(trimmed);
+        }
+    });
 }
 
 bool startsWithTag(QStringView line, QStringView tag)
@@ -81,15 +125,9 @@ QString headerValue(const QString &value)
     return unsafe || value.size() > kMaxHeaderValue ? QString() : value;
 }
 
-// The options a player takes from the list for the next address.
-struct Options {
-    QString userAgent;
-    QString referrer;
-};
-
 // "#EXTVLCOPT:http-user-agent=…" and "…:http-referrer=…"; others (caching,
 // a proxy) are the player's own business.
-void readVlcOption(QStringView option, Options *options)
+void readVlcOption(QStringView option, catalog::StreamDetails *options)
 {
     const qsizetype equals = option.indexOf(u'=');
     if (equals <= 0)
@@ -97,15 +135,15 @@ void readVlcOption(QStringView option, Options *options)
     const QStringView key = option.left(equals).trimmed();
     const QString value = headerValue(option.mid(equals + 1).trimmed().toString());
     if (key.compare(u"http-user-agent", Qt::CaseInsensitive) == 0)
-        options->userAgent = value;
+        options->set(Detail::UserAgent, value);
     else if (key.compare(u"http-referrer", Qt::CaseInsensitive) == 0 || key.compare(u"http-referer", Qt::CaseInsensitive) == 0)
-        options->referrer = value;
+        options->set(Detail::Referrer, value);
 }
 
 // An address with the headers its server wants after a '|', as Kodi writes
 // them ("http://h/a.m3u8|User-Agent=Mozilla%2F5.0&Referer=http://h/"): the
 // address alone, the User-Agent and Referer kept, other headers dropped.
-QStringView cutHeaders(QStringView address, Options *options)
+QStringView cutHeaders(QStringView address, catalog::StreamDetails *options)
 {
     const qsizetype bar = address.indexOf(u'|');
     if (bar <= 0 || !address.left(bar).contains(u"://"))
@@ -117,9 +155,9 @@ QStringView cutHeaders(QStringView address, Options *options)
         const QStringView key = pair.left(equals).trimmed();
         const QString value = headerValue(QUrl::fromPercentEncoding(pair.mid(equals + 1).trimmed().toUtf8()));
         if (key.compare(u"User-Agent", Qt::CaseInsensitive) == 0)
-            options->userAgent = value;
+            options->set(Detail::UserAgent, value);
         else if (key.compare(u"Referer", Qt::CaseInsensitive) == 0 || key.compare(u"Referrer", Qt::CaseInsensitive) == 0)
-            options->referrer = value;
+            options->set(Detail::Referrer, value);
     }
     return address.left(bar).trimmed();
 }
@@ -130,7 +168,7 @@ Playlist readM3u(const QString &text)
 {
     Playlist playlist;
     std::optional<ExtInf> pending;
-    Options options;  // for the next address
+    catalog::StreamDetails options;  // for the next address
     QString groupFromExtGrp;
     int lineNumber = 0;
 
@@ -163,6 +201,10 @@ Playlist readM3u(const QString &text)
             pending = std::move(info);
             continue;
         }
+        if (startsWithTag(line, u"#EXTM3U")) {
+            readHeader(line.mid(7), &playlist.guideAddresses);
+            continue;
+        }
         if (startsWithTag(line, u"#EXTVLCOPT:")) {
             readVlcOption(line.mid(11), &options);
             continue;
@@ -185,16 +227,20 @@ Playlist readM3u(const QString &text)
         if (target.trimmed().isEmpty())
             continue;  // quotes alone name nothing
         item.target = cutHeaders(target.trimmed(), &options).toString();
-        item.userAgent = std::exchange(options.userAgent, {});
-        item.referrer = std::exchange(options.referrer, {});
         item.line = lineNumber;
         item.group = groupFromExtGrp;
         if (pending) {
-            item.title = pending->title.isEmpty() ? pending->tvgName : pending->title;
+            item.title = pending->title.isEmpty() ? pending->details[Detail::GuideName].toString() : pending->title;
             if (!pending->group.isEmpty())
                 item.group = pending->group;
+            item.details = std::move(pending->details);
             pending.reset();
         }
+        for (const Detail option : {Detail::UserAgent, Detail::Referrer}) {
+            if (const QStringView value = options[option]; !value.isEmpty())
+                item.details.set(option, value.toString());
+        }
+        options = {};
         playlist.items.push_back(std::move(item));
     }
     if (pending)
@@ -202,19 +248,28 @@ Playlist readM3u(const QString &text)
     return playlist;
 }
 
-QByteArray writeM3u(const std::vector<WrittenItem> &items)
+QByteArray writeM3u(const std::vector<WrittenItem> &items, const QStringList &guideAddresses)
 {
     using platform::printable;
     // Attribute values are quoted; a caption's own quote would end one
     // early, and a line break would start a line of its own.
-    const auto attribute = [](const QString &value) { return printable(value).replace(QLatin1Char('"'), QLatin1Char('\'')); };
-    QByteArray m3u = "#EXTM3U\n";
+    const auto attribute = [](QStringView value) { return printable(value.toString()).replace(QLatin1Char('"'), QLatin1Char('\'')); };
+    QByteArray m3u = "#EXTM3U";
+    if (!guideAddresses.isEmpty())
+        m3u += " x-tvg-url=\"" + attribute(guideAddresses.join(QLatin1Char(','))).toUtf8() + '"';
+    m3u += '\n';
     for (const WrittenItem &item : items) {
-        m3u += QStringLiteral("#EXTINF:-1 group-title=\"%1\",%2\n").arg(attribute(item.group), printable(item.title)).toUtf8();
-        if (!item.userAgent.isEmpty())
-            m3u += "#EXTVLCOPT:http-user-agent=" + printable(item.userAgent).toUtf8() + '\n';
-        if (!item.referrer.isEmpty())
-            m3u += "#EXTVLCOPT:http-referrer=" + printable(item.referrer).toUtf8() + '\n';
+        QString info = QStringLiteral("#EXTINF:-1");
+        for (const NamedDetail &named : kAttributes) {
+            if (const QStringView value = item.details[named.detail]; !value.isEmpty())
+                info += QStringLiteral(" %1=\"%2\"").arg(named.name, attribute(value));
+        }
+        info += QStringLiteral(" group-title=\"%1\",%2\n").arg(attribute(item.group), printable(item.title));
+        m3u += info.toUtf8();
+        if (const QStringView agent = item.details[Detail::UserAgent]; !agent.isEmpty())
+            m3u += "#EXTVLCOPT:http-user-agent=" + printable(agent.toString()).toUtf8() + '\n';
+        if (const QStringView referrer = item.details[Detail::Referrer]; !referrer.isEmpty())
+            m3u += "#EXTVLCOPT:http-referrer=" + printable(referrer.toString()).toUtf8() + '\n';
         m3u += (item.isFile() ? item.file : item.address.toUtf8()) + '\n';
     }
     return m3u;

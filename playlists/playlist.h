@@ -1,7 +1,10 @@
 #pragma once
 
+#include "catalog/streamdetails.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -16,10 +19,12 @@ struct Item {
     QString group;   // "group-title", "#EXTGRP", XSPF's album; may be empty
     QString target;  // as written: an address, a path, possibly relative
     int line = 0;    // where the item's address stands, from 1; 0 unknown
-    // What a stream's server wants to see (a list's #EXTVLCOPT lines, or an
-    // address's "|User-Agent=…&Referer=…", which is no part of it).
-    QString userAgent = {};
-    QString referrer = {};
+    // What the list says of the stream: the attributes of its "#EXTINF"
+    // (tvg-id, tvg-name, tvg-logo, radio, catch-up), its #EXTVLCOPT lines or
+    // an address's "|User-Agent=…&Referer=…", which is no part of it.
+    catalog::StreamDetails details = {};
+    // Another source of the item before it: an ASX ENTRY's further REFs.
+    bool alternative = false;
 };
 
 // Something the reader skipped (a line it could not read, an item without
@@ -58,8 +63,7 @@ struct WrittenItem {
     QString group;
     QString address;  // a stream's address
     QByteArray file;  // or the bytes of a file's path
-    QString userAgent = {};
-    QString referrer = {};
+    catalog::StreamDetails details = {};
     bool isFile() const { return !file.isEmpty(); }
 };
 
@@ -67,6 +71,9 @@ struct Playlist {
     std::optional<Problem> error;  // none when the file is a playlist of this format
     std::vector<Item> items;
     std::vector<Problem> problems;
+    // Where the list's programme guide is: "#EXTM3U x-tvg-url="…"" (or
+    // url-tvg), several separated by commas.
+    QStringList guideAddresses = {};
 };
 
 enum class Format { Unknown, M3u, Xspf, Pls, Asx };

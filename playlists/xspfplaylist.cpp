@@ -49,6 +49,8 @@ Playlist readXspf(const QByteArray &content)
                     track.title = text;
                 } else if (named(reader.name(), QLatin1StringView("album"))) {
                     track.group = text;
+                } else if (named(reader.name(), QLatin1StringView("image"))) {
+                    track.details.set(catalog::Detail::Logo, text);
                 }
             }
         } else if (reader.isEndElement() && inTrack && named(reader.name(), QLatin1StringView("track"))) {
@@ -110,6 +112,8 @@ QByteArray writeXspf(const std::vector<WrittenItem> &items)
         writer.writeTextElement(QStringLiteral("location"), xspfLocation(item));
         writer.writeTextElement(QStringLiteral("title"), item.title);
         writer.writeTextElement(QStringLiteral("album"), item.group);
+        if (const QStringView logo = item.details[catalog::Detail::Logo]; !logo.isEmpty())
+            writer.writeTextElement(QStringLiteral("image"), logo.toString());
         writer.writeEndElement();
     }
     writer.writeEndElement();

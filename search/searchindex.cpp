@@ -178,6 +178,9 @@ void SearchIndex::add(const std::vector<catalog::ReachableEntry> &reachables)
                 categories.insert(category, addCaption(m_categories.emplace_back(category), nullptr, -1));
             path = {categories.value(category)};
         }
+        // A channel is found, not each of its sources.
+        if (reachable.ofChannel)
+            continue;
         path.resize(size_t(depth) + 1);
         path.push_back(addCaption(reachable.entry->caption, reachable.entry, path.back()));
         // Entries with a submenu only open it; placeholders do nothing.

@@ -250,6 +250,7 @@ void TestCatalogData::entryFigures()
         case ActionKind::Playlist: ++figure[QStringLiteral("playlist actions")]; break;
         case ActionKind::Help: ++figure[QStringLiteral("help commands")]; break;
         case ActionKind::LocalFile: ++figure[QStringLiteral("local files")]; break;
+        case ActionKind::Sources: ++figure[QStringLiteral("channels")]; break;
         case ActionKind::None: break;
         }
     }

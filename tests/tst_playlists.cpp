@@ -131,8 +131,8 @@ private slots:
         QVERIFY(!playlist.items.empty());
         const playlists::Item &item = playlist.items.back();
         QCOMPARE(item.target, target);
-        QCOMPARE(item.userAgent, userAgent);
-        QCOMPARE(item.referrer, referrer);
+        QCOMPARE(item.details[catalog::Detail::UserAgent].toString(), userAgent);
+        QCOMPARE(item.details[catalog::Detail::Referrer].toString(), referrer);
     }
 
     void m3u8IsUtf8Only()

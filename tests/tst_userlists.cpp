@@ -42,20 +42,30 @@ class TestUserLists : public QObject {
     QString m_planPath;
     QString m_base;  // "http://127.0.0.1:PORT"
 
-    // "group|caption|action|target", one entry a line; action s, f.
+    // "group|caption|action|target", one entry a line; action s, f, or c
+    // for a channel, its sources' targets then separated by blanks.
     static QStringList entriesOf(const userlists::UserList &list)
     {
         QStringList entries;
         const auto add = [&entries](const QString &group, const catalog::Entry &entry) {
-            const char *action = entry.action == catalog::ActionKind::Stream ? "s"
-                                 : entry.action == catalog::ActionKind::LocalFile ? "f" : "?";
-            entries << QStringLiteral("%1|%2|%3|%4").arg(group, entry.caption, QLatin1String(action), entry.target);
+            const char *action = entry.action == catalog::ActionKind::Stream      ? "s"
+                                 : entry.action == catalog::ActionKind::LocalFile ? "f"
+                                 : entry.action == catalog::ActionKind::Sources   ? "c"
+                                                                                  : "?";
+            QStringList targets{entry.target};
+            if (entry.action == catalog::ActionKind::Sources) {
+                targets.clear();
+                for (const catalog::Entry &source : entry.children)
+                    targets << source.target;
+            }
+            entries << QStringLiteral("%1|%2|%3|%4").arg(group, entry.caption, QLatin1String(action), targets.join(u' '));
         };
         for (const catalog::Entry &child : list.root.children) {
-            if (child.children.empty())
+            if (!userlists::isGroup(child))
                 add({}, child);
-            for (const catalog::Entry &entry : child.children)
-                add(child.caption, entry);
+            else
+                for (const catalog::Entry &entry : child.children)
+                    add(child.caption, entry);
         }
         return entries;
     }
@@ -209,6 +219,30 @@ private slots:
             << QStringList{"|http://a.example/x|s|http://a.example/x", "|rtsp://me:***@a.example/y|s|rtsp://me:secret@a.example/y",
                            "|Named|s|http://a.example/z"}
             << QStringList();
+        QTest::newRow("one title of a group is one channel of its sources; the same row again is one")
+            << QByteArray("#EXTM3U\n"
+                          "#EXTINF:-1 group-title=\"央视\",CCTV-1\nhttp://a.example/1.m3u8\n"
+                          "#EXTINF:-1 group-title=\"卫视\",CCTV-1\nhttp://c.example/1.m3u8\n"
+                          "#EXTINF:-1 group-title=\"央视\",CCTV-1\nhttp://b.example/1.m3u8\n"
+                          "#EXTINF:-1 group-title=\"央视\",CCTV-1\nhttp://a.example/1.m3u8\n"
+                          "#EXTINF:-1 group-title=\"央视\",CCTV-1\nsmb://nas/1.ts\n"
+                          "#EXTINF:-1 group-title=\"央视\",CCTV-2\nhttp://a.example/2.m3u8\n"
+                          "#EXTINF:-1 group-title=\"央视\",CCTV-2\nhttp://a.example/2.m3u8\n"
+                          "#EXTINF:-1,湖南卫视\nhttp://a.example/hn\n#EXTINF:-1,湖南卫视\nhttp://b.example/hn\n")
+            << true
+            << QStringList{"央视|CCTV-1|c|http://a.example/1.m3u8 http://b.example/1.m3u8", "央视|CCTV-2|s|http://a.example/2.m3u8",
+                           "卫视|CCTV-1|s|http://c.example/1.m3u8", "|湖南卫视|c|http://a.example/hn http://b.example/hn"}
+            << QStringList{"line 11: 'smb:' is not a stream a player opens"};
+        QTest::newRow("an ASX entry's references are its sources; a reference to a list is an entry")
+            << QByteArray("<ASX version=\"3.0\"><ENTRY><TITLE>A</TITLE><REF href=\"http://a.example/a1\"/>"
+                          "<REF href=\"mms://a.example/a2\"/></ENTRY>\n<ENTRY><REF href=\"http://a.example/u1\"/>"
+                          "<REF href=\"smb://nas/u\"/><REF href=\"http://a.example/u2\"/></ENTRY>\n"
+                          "<ENTRYREF href=\"http://a.example/more.asx\"/><ENTRY><TITLE>One</TITLE>"
+                          "<REF href=\"http://a.example/one\"/></ENTRY></ASX>\n")
+            << true
+            << QStringList{"|A|c|http://a.example/a1 mms://a.example/a2", "|http://a.example/u1|c|http://a.example/u1 http://a.example/u2",
+                           "|http://a.example/more.asx|s|http://a.example/more.asx", "|One|s|http://a.example/one"}
+            << QStringList{"line 2: 'smb:' is not a stream a player opens"};
     }
     void keepsWhatAPlayerOpens()
     {
@@ -274,8 +308,8 @@ private slots:
         QVERIFY(list);
         const catalog::Entry &entry = list->root.children.front().children.front();
         QCOMPARE(entry.target, QStringLiteral("http://h.example/hunan/index.m3u8"));
-        QCOMPARE(entry.userAgent, QStringLiteral("Mozilla/5.0"));
-        QCOMPARE(entry.referrer, QStringLiteral("http://r.example/"));
+        QCOMPARE(entry.details[catalog::Detail::UserAgent].toString(), QStringLiteral("Mozilla/5.0"));
+        QCOMPARE(entry.details[catalog::Detail::Referrer].toString(), QStringLiteral("http://r.example/"));
         QCOMPARE(catalog::handedOverTarget(entry), entry.target);
 
         std::shared_ptr<const userlists::Lists> kept;
@@ -333,8 +367,10 @@ private slots:
             QCOMPARE(entriesOf(back.list), entriesOf(original.list));
             if (xspf)
                 continue;  // XSPF has no place for a stream's options
-            QCOMPARE(back.list.root.children.front().children.back().userAgent, QStringLiteral("A/1"));
-            QCOMPARE(back.list.root.children.at(1).children.front().referrer, QStringLiteral("http://r.example/"));
+            QCOMPARE(back.list.root.children.front().children.back().details[catalog::Detail::UserAgent].toString(),
+                     QStringLiteral("A/1"));
+            QCOMPARE(back.list.root.children.at(1).children.front().details[catalog::Detail::Referrer].toString(),
+                     QStringLiteral("http://r.example/"));
         }
     }
 
@@ -405,7 +441,7 @@ private slots:
     {
         const QString path = writeFile(QStringLiteral("files/体育.m3u"),
                                        "#EXTM3U\n#EXTINF:-1 group-title=\"足球\",中央五套\nhttp://a.example/5\n"
-                                       "#EXTINF:-1,Twin\nhttp://a.example/t\n#EXTINF:-1,Twin\nhttp://a.example/t\n");
+                                       "#EXTINF:-1 group-title=\"足球\",Twin\nhttp://a.example/t\n#EXTINF:-1,Twin\nhttp://a.example/t\n");
         const userlists::Report report = importNow(path);
         QVERIFY2(report.ok(), qPrintable(errorOf(report)));
         QCOMPARE(report.name, QStringLiteral("体育"));
@@ -503,7 +539,7 @@ private slots:
         switch (damage) {
         case 0: bytes.chop(7); break;
         case 1: bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20); break;
-        case 2: bytes[7] = 3; break;  // the format after this program's
+        case 2: bytes[7] = 4; break;  // the format after this program's
         case 3: bytes = "not a list at all"; break;
         }
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 namespace userlists {
@@ -202,47 +203,116 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     list.fromAddress = source.isAddress;
     list.updated = QDateTime::currentDateTimeUtc();
 
-    // Groups in the order they first appear; entries of no group after them.
-    QHash<QString, qsizetype> groupAt;
-    std::vector<catalog::Entry> ungrouped;
+    // Groups in the order they first appear, entries of no group after
+    // them; within each, a channel a title, its sources in the list's order.
+    struct Channel {
+        catalog::Entry entry;
+        std::vector<catalog::Entry> sources;
+        QSet<QString> seen;  // by sourceKey
+        bool takes(const QString &key)
+        {
+            const qsizetype before = seen.size();
+            seen.insert(key);
+            return seen.size() > before;
+        }
+    };
+    const auto sourceKey = [](const catalog::Entry &entry) {
+        return QString::number(int(entry.action)) + QChar(0x1E) + entry.target + QChar(0x1E) + entry.details.packed();
+    };
+    struct Group {
+        QString caption;
+        std::vector<Channel> channels;
+        QHash<QString, size_t> byTitle;
+    };
+    std::vector<Group> groups(1);  // the first for entries of no group
+    QHash<QString, size_t> groupAt;
+    // The channel the last item went to, for the further references of one
+    // ASX entry; {0, npos} for none.
+    std::pair<size_t, size_t> last{0, size_t(-1)};
+    const auto lastChannel = [&groups, &last]() -> Channel * {
+        return last.second == size_t(-1) ? nullptr : &groups[last.first].channels[last.second];
+    };
     for (const playlists::Item &item : playlist.items) {
         const Target target = classify(item.target.trimmed(), source);
         if (target.problem) {
             skipped.push_back({*target.problem, item.line, target.detail});
             ++unusable;
+            if (!item.alternative)
+                last.second = size_t(-1);
             continue;
         }
         catalog::Entry entry;
-        entry.caption = item.title.trimmed();
-        // An entry without a title shows its file's name or its address,
-        // a password in it masked: menus and the find pop-up show captions.
-        if (entry.caption.isEmpty()) {
-            entry.caption = target.action == catalog::ActionKind::LocalFile ? QFileInfo(target.target).fileName()
-                                                                            : catalog::maskedPassword(target.target);
-        }
         entry.action = target.action;
         entry.target = target.target;
-        if (entry.action == catalog::ActionKind::Stream) {
-            entry.userAgent = item.userAgent;
-            entry.referrer = item.referrer;
-        }
-        entry.pinyin = pinyinOf(entry.caption);
-        const QString group = item.group.trimmed();
-        if (group.isEmpty()) {
-            ungrouped.push_back(std::move(entry));
+        if (entry.action == catalog::ActionKind::Stream)
+            entry.details = item.details;
+        // The further references of one ASX entry are its sources, whatever
+        // their titles.
+        if (Channel *channel = lastChannel(); item.alternative && channel) {
+            if (channel->takes(sourceKey(entry)))
+                channel->sources.push_back(std::move(entry));
             continue;
         }
-        auto found = groupAt.constFind(group);
-        if (found == groupAt.cend()) {
-            catalog::Entry groupEntry;
-            groupEntry.caption = group;
-            groupEntry.pinyin = pinyinOf(group);
-            list.root.children.push_back(std::move(groupEntry));
-            found = groupAt.insert(group, qsizetype(list.root.children.size()) - 1);
+        QString caption = item.title.trimmed();
+        // An entry without a title shows its file's name or its address,
+        // a password in it masked: menus and the find pop-up show captions.
+        if (caption.isEmpty()) {
+            caption = target.action == catalog::ActionKind::LocalFile ? QFileInfo(target.target).fileName()
+                                                                      : catalog::maskedPassword(target.target);
         }
-        list.root.children[size_t(*found)].children.push_back(std::move(entry));
+        const QString groupCaption = item.group.trimmed();
+        size_t groupIndex = 0;
+        if (!groupCaption.isEmpty()) {
+            auto found = groupAt.constFind(groupCaption);
+            if (found == groupAt.cend()) {
+                groups.push_back({groupCaption, {}, {}});
+                found = groupAt.insert(groupCaption, groups.size() - 1);
+            }
+            groupIndex = *found;
+        }
+        Group &group = groups[groupIndex];
+        auto channelAt = group.byTitle.constFind(caption);
+        if (channelAt == group.byTitle.cend()) {
+            Channel channel;
+            channel.entry.caption = caption;
+            group.channels.push_back(std::move(channel));
+            channelAt = group.byTitle.insert(caption, group.channels.size() - 1);
+        }
+        last = {groupIndex, *channelAt};
+        // The same source twice is one.
+        if (Channel *channel = lastChannel(); channel->takes(sourceKey(entry)))
+            channel->sources.push_back(std::move(entry));
     }
-    std::move(ungrouped.begin(), ungrouped.end(), std::back_inserter(list.root.children));
+
+    // A channel of one source is that source; of several, its sources are
+    // its submenu.
+    const auto channelEntry = [](Channel &channel) {
+        std::vector<catalog::Entry> &sources = channel.sources;
+        catalog::Entry entry;
+        if (sources.size() == 1) {
+            entry = std::move(sources.front());
+        } else {
+            entry.action = catalog::ActionKind::Sources;
+            for (size_t i = 0; i < sources.size(); ++i)
+                sources[i].caption = sourceCaption(int(i) + 1);
+            entry.children = std::move(sources);
+        }
+        entry.caption = std::move(channel.entry.caption);
+        entry.pinyin = pinyinOf(entry.caption);
+        return entry;
+    };
+    for (size_t g = 1; g < groups.size(); ++g) {
+        catalog::Entry groupEntry;
+        groupEntry.caption = groups[g].caption;
+        groupEntry.pinyin = pinyinOf(groupEntry.caption);
+        groupEntry.children.reserve(groups[g].channels.size());
+        for (Channel &channel : groups[g].channels)
+            groupEntry.children.push_back(channelEntry(channel));
+        list.root.children.push_back(std::move(groupEntry));
+    }
+    for (Channel &channel : groups.front().channels)
+        list.root.children.push_back(channelEntry(channel));
+    list.guideAddresses = playlist.guideAddresses;
 
     std::stable_sort(skipped.begin(), skipped.end(),
                      [](const ListProblem &a, const ListProblem &b) { return a.line < b.line; });

@@ -104,6 +104,14 @@ void addEntries(catalog::Directory &directory, QMenu *menu, std::span<const cata
         return;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].action == catalog::ActionKind::Sources) {
+            // Chosen itself, it opens a source; its submenu holds them all.
+            catalog::CatalogMenu *sources = newSubmenu(directory, menu, entries[i]);
+            sources->fillWhenFirstShown([&directory, sources, &entry = entries[i]] {
+                addEntries(directory, sources, entry.children);
+            });
+            continue;
+        }
         QAction *action = menu->addAction(catalog::displayedCaption(cutInTheMiddle(entries[i].caption, kLongestShown)));
         showWhole(action, menu, entries[i].caption);
         action->setObjectName(entries[i].name);
@@ -176,7 +184,7 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     // Its groups first, then the entries of no group.
     const std::vector<catalog::Entry> &children = list.root.children;
     const auto ungrouped = std::find_if(children.begin(), children.end(),
-                                        [](const catalog::Entry &child) { return child.children.empty(); });
+                                        [](const catalog::Entry &child) { return !isGroup(child); });
     catalog::Directory &directory = m_lists.directory();
     const auto addGroups = [&directory](QMenu *into, std::span<const catalog::Entry> groups) {
         for (const catalog::Entry &child : groups) {

@@ -47,7 +47,7 @@ qsizetype UserList::entryCount() const
 {
     qsizetype count = 0;
     for (const catalog::Entry &child : root.children)
-        count += child.children.empty() ? 1 : qsizetype(child.children.size());
+        count += isGroup(child) ? qsizetype(child.children.size()) : 1;
     return count;
 }
 
@@ -63,11 +63,14 @@ QString entryNamePrefixOf(const QString &listName)
 
 void compactPinyin(UserList *list)
 {
+    // Groups and channels have pinyin; a channel's sources ("源一") none.
     const auto forEachEntry = [list](auto &&visit) {
         for (catalog::Entry &child : list->root.children) {
             visit(child);
-            for (catalog::Entry &entry : child.children)
-                visit(entry);
+            if (isGroup(child)) {
+                for (catalog::Entry &entry : child.children)
+                    visit(entry);
+            }
         }
     };
     qsizetype length = 0;
@@ -89,17 +92,33 @@ void nameEntries(UserList *list)
     list->root.name = prefix.chopped(1);
     list->root.caption = list->name;
     QHash<quint64, int> seen;
-    const auto name = [&](catalog::Entry &entry) {
-        const quint64 hash = stableHash(entry.caption, entry.target);
+    // An entry's name comes from its caption and target; a channel's from
+    // those of its first source, so that a favourite of a channel of one
+    // source still finds it when a second comes.
+    const auto nameOf = [&seen](const QString &prefix, const QString &caption, const QString &target) {
+        const quint64 hash = stableHash(caption, target);
         const int twin = ++seen[hash];
-        entry.name = prefix + shortKey(hash);
+        QString name = prefix + shortKey(hash);
         if (twin > 1)
-            entry.name += QLatin1Char(':') + QString::number(twin);
-        entry.name.squeeze();
+            name += QLatin1Char(':') + QString::number(twin);
+        name.squeeze();
+        return name;
+    };
+    const auto name = [&](catalog::Entry &entry) {
+        if (entry.action != catalog::ActionKind::Sources) {
+            entry.name = nameOf(prefix, entry.caption, entry.target);
+            return;
+        }
+        entry.name = nameOf(prefix, entry.caption, entry.children.empty() ? QString() : entry.children.front().target);
+        // A source's name is its channel's and its own: the channel is
+        // what the favourites keep of it.
+        const QString sourcePrefix = entry.name + QLatin1Char('/');
+        for (catalog::Entry &source : entry.children)
+            source.name = nameOf(sourcePrefix, QString(), source.target);
     };
     int group = 0;
     for (catalog::Entry &child : list->root.children) {
-        if (child.children.empty()) {
+        if (!isGroup(child)) {
             name(child);
             continue;
         }
@@ -107,6 +126,29 @@ void nameEntries(UserList *list)
         for (catalog::Entry &entry : child.children)
             name(entry);
     }
+}
+
+QString sourceCaption(int number)
+{
+    static const char16_t digits[] = u"零一二三四五六七八九";
+    QString caption = QStringLiteral("源");
+    if (number >= 100 || number < 1)
+        return caption + QString::number(number);
+    const int tens = number / 10;
+    const int ones = number % 10;
+    if (tens > 1)
+        caption += QChar(digits[tens]);
+    if (tens > 0)
+        caption += u'十';
+    if (ones > 0)
+        caption += QChar(digits[ones]);
+    return caption;
+}
+
+QString channelNameOf(const QString &entryName)
+{
+    const qsizetype slash = entryName.indexOf(QLatin1Char('/'));
+    return slash < 0 ? entryName : entryName.left(slash);
 }
 
 }  // namespace userlists

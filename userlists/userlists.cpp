@@ -194,16 +194,26 @@ const catalog::Entry *UserLists::find(const QString &entryName)
     if (m_indexed.lock() != m_lists) {
         m_byName.clear();
         for (const std::shared_ptr<const UserList> &list : *m_lists) {
+            const auto add = [this](const catalog::Entry &entry) {
+                m_byName.insert(entry.name, &entry);
+                for (const catalog::Entry &source : entry.children)
+                    m_byName.insert(source.name, &source);
+            };
             for (const catalog::Entry &child : list->root.children) {
-                if (child.children.empty())
-                    m_byName.insert(child.name, &child);
-                for (const catalog::Entry &entry : child.children)
-                    m_byName.insert(entry.name, &entry);
+                if (!isGroup(child))
+                    add(child);
+                else
+                    std::for_each(child.children.begin(), child.children.end(), add);
             }
         }
         m_indexed = m_lists;
     }
     return m_byName.value(entryName);
+}
+
+QString UserLists::keptName(const QString &entryName)
+{
+    return isListEntryName(entryName) ? channelNameOf(entryName) : entryName;
 }
 
 QString UserLists::freeName(const QString &wanted, const Lists &lists)
@@ -360,7 +370,8 @@ void UserLists::exportTo(const QString &name, const QByteArray &path, std::funct
         [list = *found, path] () -> std::optional<ListProblem> {
             // Passwords masked: an export leaves the program for anywhere.
             const std::vector<playlists::WrittenItem> items = exportedItems(*list, false);
-            const QByteArray bytes = path.toLower().endsWith(".xspf") ? playlists::writeXspf(items) : playlists::writeM3u(items);
+            const QByteArray bytes = path.toLower().endsWith(".xspf") ? playlists::writeXspf(items)
+                                                                       : playlists::writeM3u(items, list->guideAddresses);
             if (const QString error = platform::writeFileWhole(path, bytes); !error.isEmpty())
                 return ListProblem{ListProblem::Kind::NotWritten, 0, error};
             return std::nullopt;

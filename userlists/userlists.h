@@ -53,6 +53,8 @@ public:
     std::shared_ptr<const Lists> lists();
     // An entry of a list by its name ("list:…"), or nullptr.
     const catalog::Entry *find(const QString &entryName) override;
+    // A channel's source is kept as its channel.
+    QString keptName(const QString &entryName) override;
     // Every entry a user can reach: the catalog's, then those of the lists
     // under "我的列表", whose lists `keep` then holds.
     std::vector<catalog::ReachableEntry> reachableEntries(std::shared_ptr<const Lists> *keep);
