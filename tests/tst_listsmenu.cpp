@@ -1,22 +1,26 @@
 #include "catalog/catalogmenu.h"
 #include "tests/support/kept.h"
+#include "tests/support/xdghandler.h"
 #include "userlists/listsmenu.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 
-// 我的列表's menus as a person reads them: a long title cut in the middle,
-// whole in its tool tip; entries and groups past a thousand in parts named
-// by their first and last titles.
+// 我的列表's menus as a person reads them and chooses in them: a long title
+// cut in the middle, whole in its tool tip; entries and groups past a
+// thousand in parts named by their first and last titles; a channel of
+// several sources chosen itself or by one of them, through the real opener.
 class TestListsMenu : public QObject {
     Q_OBJECT
 
+    XdgHandler m_handler;  // its home is the user's
     QTemporaryDir m_home;
     std::unique_ptr<support::Kept> m_kept;
 
@@ -44,8 +48,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+        QVERIFY(m_handler.isValid());
         m_kept = std::make_unique<support::Kept>();
 
         QByteArray content = "#EXTM3U\n#EXTINF:-1 group-title=\"长\","
@@ -67,7 +70,14 @@ private slots:
         QVERIFY(second.open(QIODevice::WriteOnly));
         second.write(groups);
         second.close();
-        for (const QString &list : {path, manyGroups}) {
+        const QString channels = m_home.filePath(QStringLiteral("channels.m3u"));
+        QFile third(channels);
+        QVERIFY(third.open(QIODevice::WriteOnly));
+        third.write("#EXTM3U\n#EXTINF:-1 group-title=\"央视\",CCTV-1\nhttp://dead.example/cctv1.m3u8\n"
+                    "#EXTINF:-1 group-title=\"央视\",CCTV-1\nhttp://live.example/cctv1.m3u8\n"
+                    "#EXTINF:-1 group-title=\"央视\",CCTV-1\nhttp://third.example/cctv1.m3u8\n");
+        third.close();
+        for (const QString &list : {path, manyGroups, channels}) {
             std::optional<userlists::Report> report;
             m_kept->lists.importFrom(list, {}, [&report](userlists::Report done) { report = done; });
             QTRY_VERIFY_WITH_TIMEOUT(report.has_value(), 20000);
@@ -81,7 +91,7 @@ private slots:
     {
         userlists::ListsMenu lists(m_kept->lists, nullptr);
         const QList<QMenu *> listMenus = submenusOf(&lists);
-        QCOMPARE(titlesOf(listMenus), (QStringList{"big", "groups"}));
+        QCOMPARE(titlesOf(listMenus), (QStringList{"big", "channels", "groups"}));
         const QList<QMenu *> groups = submenusOf(listMenus[0]);
         QCOMPARE(titlesOf(groups), (QStringList{"长", "大组"}));
         emit groups[0]->aboutToShow();
@@ -121,6 +131,62 @@ private slots:
         QVERIFY(*told && (*told)->kind == userlists::ListProblem::Kind::NotWritten);
     }
 
+    // A channel is chosen as an entry is, by a click or Return, and opens
+    // the first source the last check did not find dead; each source is
+    // its submenu's; either way the favourites keep the channel.
+    void channelOfSources()
+    {
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        QMenu *group = submenusOf(submenusOf(&lists).value(1)).value(0);
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("央视"));
+        emit group->aboutToShow();
+        QAction *channel = group->actions().value(0);
+        QVERIFY(channel && channel->menu());
+        QCOMPARE(channel->text(), QStringLiteral("CCTV-1"));
+        QCOMPARE(titlesOf({channel->menu()}), QStringList{"CCTV-1"});
+        emit channel->menu()->aboutToShow();
+        QStringList sources;
+        for (const QAction *source : channel->menu()->actions())
+            sources << source->text();
+        QCOMPARE(sources, (QStringList{"源一", "源二", "源三"}));
+
+        const catalog::Entry *entry = m_kept->directory.find(channel->objectName());
+        QVERIFY(entry && entry->action == catalog::ActionKind::Sources);
+        m_kept->directory.setLinkMarks({{entry->children.at(0).name, catalog::LinkMark::Dead}}, QDateTime::currentDateTimeUtc());
+        QSignalSpy opened(&m_kept->directory, &catalog::Directory::entryOpened);
+
+        const auto chooseChannel = [&](bool byKey) {
+            group->popup(QPoint(10, 10));
+            QVERIFY(QTest::qWaitForWindowExposed(group));
+            if (byKey) {
+                group->setActiveAction(channel);
+                QTest::keyClick(group, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(group, Qt::LeftButton, {}, group->actionGeometry(channel).center());
+            }
+            QTRY_VERIFY(!group->isVisible());
+        };
+        for (const bool byKey : {false, true}) {
+            m_handler.clear();
+            opened.clear();
+            chooseChannel(byKey);
+            QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{"http://live.example/cctv1.m3u8"});
+            QVERIFY(m_handler.targetsTakenBy("browser").isEmpty());
+            QTRY_COMPARE(opened.size(), 1);
+            QCOMPARE(opened.front().front().toString(), entry->name);
+        }
+
+        // A source chosen in the submenu opens that one, the dead one too.
+        m_handler.clear();
+        opened.clear();
+        channel->menu()->actions().value(0)->trigger();
+        QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{"http://dead.example/cctv1.m3u8"});
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.front().front().toString(), entry->name);
+        m_kept->directory.setLinkMarks({}, {});
+    }
+
     void entriesAndGroupsInParts()
     {
         userlists::ListsMenu lists(m_kept->lists, nullptr);
@@ -131,7 +197,7 @@ private slots:
         QCOMPARE(parts[1]->actions().size(), 500);
         QCOMPARE(parts[1]->actions().front()->text(), QStringLiteral("Channel 1001"));
 
-        const QList<QMenu *> groupParts = submenusOf(listMenus[1]);
+        const QList<QMenu *> groupParts = submenusOf(listMenus[2]);
         QCOMPARE(titlesOf(groupParts), (QStringList{"G0001 … G1000", "G1001 … G1200"}));
         QCOMPARE(submenusOf(groupParts[1]).size(), 200);
         QCOMPARE(groupParts[1]->accessibleName(), QStringLiteral("G1001 至 G1200"));

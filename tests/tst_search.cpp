@@ -248,11 +248,18 @@ private slots:
                                      channel(QStringLiteral("湖南卫视"), "hu nan wei shi"),
                                      channel(QStringLiteral("湖南经视"), "hu nan jing shi")})
             list.children.push_back(std::move(entry));
+        // A channel of two sources is found once, as itself.
+        catalog::Entry &cctv1 = list.children.at(4);
+        QCOMPARE(cctv1.caption, QStringLiteral("CCTV-1"));
+        cctv1.action = catalog::ActionKind::Sources;
+        cctv1.children = {channel(QStringLiteral("源一"), "yuan yi"), channel(QStringLiteral("源二"), "yuan er")};
         const search::SearchIndex index(catalog::Catalog(), catalog::reachableFrom(list, QStringLiteral("我的列表")));
         QStringList found;
         for (const search::Target *target : index.find(query))
             found << target->entry->caption;
         QCOMPARE(found.mid(0, best.size()), best);
+        QVERIFY(found.count(QStringLiteral("CCTV-1")) <= 1);
+        QVERIFY(!found.contains(QStringLiteral("源一")));
     }
 
     // A broad query stops at the thirty best.

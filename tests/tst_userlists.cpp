@@ -16,6 +16,7 @@
 #include "userlists/userlists.h"
 #include "tests/support/kept.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +26,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+namespace {
+// A number as the kept lists write it.
+QByteArray bigEndian(quint32 value)
+{
+    const quint32 big = qToBigEndian(value);
+    return QByteArray(reinterpret_cast<const char *>(&big), sizeof big);
+}
+}  // namespace
 
 using userlists::UserLists;
 
@@ -344,12 +355,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!listNamed(QStringLiteral("elsewhere")), 10000);
     }
 
+    // What a list says of its streams and where its guide is are kept with
+    // it, on disk too, in no more room than the list itself takes.
+    void detailsKeptWithinTheirSize()
+    {
+        QByteArray content = "#EXTM3U x-tvg-url=\"http://g.example/e.xml.gz,http://g.example/f.xml\" url-tvg='http://g.example/e.xml.gz'\n"
+                             "#EXTINF:-1 tvg-id=\"CCTV1.cn\" tvg-name='CCTV1 综合' tvg-logo=https://l.example/CCTV1.png "
+                             "catchup=\"append\" catchup-source=\"?playseek=${(b)yyyyMMddHHmmss}\" catchup-days=7 "
+                             "group-title=\"央视\",CCTV-1 综合\nhttp://[2409:8087::1]:80/cctv1/index.m3u8\n"
+                             "#EXTINF:-1 radio=\"true\" tvg-logo=\"\" group-title=\"广播\",中国之声\nhttp://r.example/zgzs.aac\n";
+        // As large lists are written: most entries with an id, a name and a logo.
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            content += "#EXTINF:-1 tvg-id=\"ch" + n + "\" tvg-name=\"频道" + n + "\" tvg-logo=\"https://l.example/" + n
+                       + ".png\" group-title=\"地方\",频道" + n + " 高清\nhttp://[2409:8087:7000:20::4]:80/ch" + n
+                       + "/index.m3u8\n";
+        }
+        const QString path = writeFile(QStringLiteral("files/iptv.m3u"), content);
+        QVERIFY(importNow(path).ok());
+        restart();
+        const auto list = listNamed(QStringLiteral("iptv"));
+        QVERIFY(list);
+        QCOMPARE(list->guideAddresses, (QStringList{"http://g.example/e.xml.gz", "http://g.example/f.xml"}));
+        using catalog::Detail;
+        const catalog::StreamDetails &cctv = list->root.children.at(0).children.at(0).details;
+        const QHash<Detail, QString> expected{{Detail::GuideId, "CCTV1.cn"},
+                                              {Detail::GuideName, "CCTV1 综合"},
+                                              {Detail::Logo, "https://l.example/CCTV1.png"},
+                                              {Detail::Catchup, "append"},
+                                              {Detail::CatchupSource, "?playseek=${(b)yyyyMMddHHmmss}"},
+                                              {Detail::CatchupDays, "7"}};
+        for (int d = 0; d < catalog::kDetailCount; ++d)
+            QCOMPARE(cctv[Detail(d)].toString(), expected.value(Detail(d)));
+        const catalog::StreamDetails &radio = list->root.children.at(1).children.at(0).details;
+        QCOMPARE(radio[Detail::Radio].toString(), QStringLiteral("true"));
+        QVERIFY(radio[Detail::Logo].isEmpty());
+        QCOMPARE(list->root.children.at(2).children.at(299).details[Detail::GuideId].toString(), QStringLiteral("ch299"));
+
+        const qint64 kept = QFileInfo(userlists::store::pathOf(QStringLiteral("iptv"))).size();
+        QVERIFY2(kept <= content.size() * 12 / 10, qPrintable(QStringLiteral("%1 bytes kept of %2").arg(kept).arg(content.size())));
+    }
+
     // A list exported as it is comes back the same: its groups, titles,
-    // addresses and what its streams want, in M3U and XSPF alike.
+    // channels, addresses and what its streams want, in M3U and XSPF alike.
     void exportedAsItIs()
     {
-        const QByteArray content = "#EXTM3U\n"
-                                   "#EXTINF:-1 group-title=\"央视\",CCTV-1 综合\nhttp://h.example/cctv1.m3u8\n"
+        const QByteArray content = "#EXTM3U x-tvg-url=\"http://g.example/e.xml\"\n"
+                                   "#EXTINF:-1 tvg-id=\"c1\" tvg-logo=\"http://l.example/1.png\" group-title=\"央视\",CCTV-1 综合\n"
+                                   "http://h.example/cctv1.m3u8\n"
+                                   "#EXTINF:-1 tvg-id=\"c1\" group-title=\"央视\",CCTV-1 综合\nhttp://h2.example/cctv1.m3u8\n"
                                    "#EXTINF:-1 group-title=\"央视\",CCTV-4K \"超高清\"\nhttp://h.example/4k.m3u8|User-Agent=A%2F1\n"
                                    "#EXTINF:-1 group-title=\"卫视\",湖南卫视\n#EXTVLCOPT:http-referrer=http://r.example/\n"
                                    "https://h.example/hunan.m3u8?a=1&b=2\n"
@@ -359,14 +413,19 @@ private slots:
         QVERIFY(original.ok());
         for (const bool xspf : {false, true}) {
             const auto items = userlists::exportedItems(original.list, false);
-            const QByteArray exported = xspf ? playlists::writeXspf(items) : playlists::writeM3u(items);
+            const QByteArray exported = xspf ? playlists::writeXspf(items) : playlists::writeM3u(items, original.list.guideAddresses);
             const userlists::ImportResult back = userlists::importPlaylist(
                 exported, {xspf ? QStringLiteral("http://h.example/tv.xspf") : QStringLiteral("http://h.example/tv.m3u"), true},
                 QStringLiteral("tv"));
             QVERIFY2(back.ok(), exported.constData());
             QCOMPARE(entriesOf(back.list), entriesOf(original.list));
+            const catalog::Entry &channel = back.list.root.children.front().children.front();
+            QCOMPARE(channel.children.size(), size_t(2));
+            QCOMPARE(channel.children.front().details[catalog::Detail::Logo].toString(), QStringLiteral("http://l.example/1.png"));
             if (xspf)
                 continue;  // XSPF has no place for a stream's options
+            QCOMPARE(channel.children.back().details[catalog::Detail::GuideId].toString(), QStringLiteral("c1"));
+            QCOMPARE(back.list.guideAddresses, QStringList{"http://g.example/e.xml"});
             QCOMPARE(back.list.root.children.front().children.back().details[catalog::Detail::UserAgent].toString(),
                      QStringLiteral("A/1"));
             QCOMPARE(back.list.root.children.at(1).children.front().details[catalog::Detail::Referrer].toString(),
@@ -555,6 +614,32 @@ private slots:
         QVERIFY2(aside.front().contains(QLatin1Char('.') + why + QLatin1Char('-')), qPrintable(aside.front()));
         QCOMPARE(m_told.size(), 1);
         QVERIFY2(m_told.front().contains(aside.front()), qPrintable(m_told.front()));
+    }
+
+    // A kept list whose digest holds (a digest is no signature) but whose
+    // count of entries no bytes after it could hold is set aside before
+    // anything is made for them.
+    void aCountNoBytesCouldHold()
+    {
+        const auto text = [](const QString &value) {
+            const QByteArray utf8 = value.toUtf8();
+            return bigEndian(quint32(utf8.size())) + utf8;
+        };
+        QByteArray body = bigEndian(quint32(0x4B534D4C)) + bigEndian(quint32(3)) + text("padded")
+                          + text("/tmp/padded.m3u") + QByteArray(1, '\0') + QByteArray(8, '\0') + text({})
+                          + bigEndian(quint32(0)) + bigEndian(quint32(10'000'000));
+        body += QByteArray(10'000'000, '\x01');
+        const QString path = userlists::store::pathOf(QStringLiteral("padded"));
+        QVERIFY(QDir().mkpath(userlists::store::folder()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body + QCryptographicHash::hash(body, QCryptographicHash::Sha1));
+        file.close();
+        restart();
+        QVERIFY(m_kept->lists.lists()->empty());
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(m_told.size(), 1);
+        QVERIFY2(m_told.front().contains(QLatin1String(".damaged-")), qPrintable(m_told.front()));
     }
 
     // A list from an address: fetched, refreshed, a failed refresh keeping
