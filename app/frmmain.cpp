@@ -386,6 +386,9 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
         });
         m_windowMenu->addSeparator();
         m_windowMenu->addMenu(new userlists::ListsMenu(m_lists, m_windowMenu));
+        // The lists are read as the menu that holds them opens, off the
+        // window's thread, so that they are there when 我的列表 is.
+        connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { m_lists.whenRead(this, [] {}); });
         m_windowMenu->addAction(QStringLiteral("导入播放列表…"), this, [this] { userlists::ImportDialog::open(m_lists, this); })
             ->setObjectName(QStringLiteral("importList"));
         m_windowMenu->addAction(QStringLiteral("更新我的列表"), this, &FrmMain::refreshAllLists)

@@ -64,7 +64,7 @@ if [[ ${KESMIRA_BENCH_SKIP_INSTALL:-0} != 1 ]]; then
     log "installing packages"
     "$ROOT/tools/install-deps.sh"
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends \
-        libbenchmark-dev libxcb1-dev libxcb-damage0-dev pkg-config \
+        libbenchmark-dev libxcb1-dev libxcb-damage0-dev libvlc-dev pkg-config \
         xvfb xauth x11-utils time python3 util-linux passwd iproute2 mount \
         vlc-bin vlc-plugin-base vlc-plugin-qt vlc-plugin-video-output
 fi

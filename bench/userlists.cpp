@@ -11,7 +11,9 @@
 #include "catalog/directory.h"
 #include "catalog/menucarrier.h"
 #include "catalog/reachable.h"
+#include "favourites/habits.h"
 #include "search/searchindex.h"
+#include "search/searchpopup.h"
 #include "userlists/listimport.h"
 #include "userlists/listsmenu.h"
 #include "userlists/liststore.h"
@@ -24,12 +26,20 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#ifdef KESMIRA_BENCH_LIBVLC
+#include <vlc/vlc.h>
+#endif
 
 #include <chrono>
+#include <functional>
 #include <malloc.h>
+#include <thread>
 
 namespace {
 
@@ -95,6 +105,45 @@ void FirstUse(benchmark::State &state)
 }
 BENCHMARK(FirstUse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// -- VLC reading the same file: libvlc's playlist parser, parse only -------------
+#ifdef KESMIRA_BENCH_LIBVLC
+// The file's entries as VLC's own reading gives them (its M3U demuxer
+// through libvlc's parser, local only, nothing played); the instance made
+// once, outside the timing, as a running player has it.
+void VlcReading(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("channels.m3u"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bigM3u()) != bigM3u().size()) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    file.close();
+    const char *arguments[] = {"--intf=dummy", "--no-video", "--no-audio", "--quiet", "--no-lua"};
+    libvlc_instance_t *vlc = libvlc_new(int(std::size(arguments)), arguments);
+    if (!vlc) {
+        state.SkipWithError("libvlc did not start");
+        return;
+    }
+    int entries = 0;
+    for (auto _ : state) {
+        libvlc_media_t *media = libvlc_media_new_path(vlc, QFile::encodeName(path).constData());
+        libvlc_media_parse_with_options(media, libvlc_media_parse_local, -1);
+        while (libvlc_media_get_parsed_status(media) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        libvlc_media_list_t *items = libvlc_media_subitems(media);
+        entries = items ? libvlc_media_list_count(items) : 0;
+        if (items)
+            libvlc_media_list_release(items);
+        libvlc_media_release(media);
+    }
+    state.counters["entries"] = entries;
+    libvlc_release(vlc);
+}
+BENCHMARK(VlcReading)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+#endif
+
 // The program's directory and the user's lists in it, made in main().
 catalog::Directory *g_directory = nullptr;
 userlists::UserLists *g_lists = nullptr;
@@ -133,6 +182,111 @@ BENCHMARK_CAPTURE(Keystroke, catalog/chinese, false, "精武门 20")->Unit(bench
 BENCHMARK_CAPTURE(Keystroke, list50k/chinese, true, "精武门 20")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Keystroke, catalog/latin, false, "hd 4999")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Keystroke, list50k/latin, true, "hd 4999")->Unit(benchmark::kMicrosecond);
+
+// -- The window's thread while the lists are read, indexed and refreshed ---------
+
+// The longest the window's thread goes without running its event loop,
+// found by a timer due every millisecond: what a user would feel as a
+// stall.
+class StallProbe : public QObject {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const Clock::time_point now = Clock::now();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_last = Clock::now();
+        m_timer.start();
+    }
+    // Also counts the time since the last tick.
+    double longestMs()
+    {
+        m_longest = std::max(m_longest, Clock::now() - m_last);
+        return std::chrono::duration<double, std::milli>(m_longest).count();
+    }
+
+private:
+    QTimer m_timer;
+    Clock::time_point m_last;
+    Clock::duration m_longest{};
+};
+
+bool runUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The first open of 我的列表, with the lists not read yet, as at a start:
+// the window's own share of it (the menu's opening, then its filling once
+// the lists are read off its thread), and until the list's submenu is there.
+void FirstOpen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        catalog::Directory directory;
+        userlists::UserLists lists(directory);
+        userlists::ListsMenu menu(lists, nullptr);
+        const Clock::time_point start = Clock::now();
+        menu.popup(QPoint(100, 100));  // opening it is its first use
+        Clock::duration onWindow = Clock::now() - start;
+        // The fill once read runs in the event loop: timed by the probe.
+        StallProbe probe;
+        const bool filled = runUntil([&menu] { return !menu.actions().isEmpty() && menu.actions().front()->menu(); });
+        const Clock::time_point end = Clock::now();
+        if (!filled) {
+            state.SkipWithError("the lists were not read");
+            break;
+        }
+        state.SetIterationTime(seconds(onWindow) + probe.longestMs() / 1000);
+        state.counters["until_filled_ms"] = std::chrono::duration<double, std::milli>(end - start).count();
+        menu.hide();
+        bench::settle(50);
+    }
+}
+BENCHMARK(FirstOpen)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The longest stall while the lists are first read, their search index made
+// as the find pop-up opens, and the list refreshed from its file.
+void LongestStall(benchmark::State &state, int what)
+{
+    for (auto _ : state) {
+        catalog::Directory directory;
+        userlists::UserLists lists(directory);
+        favourites::Habits habits(directory);
+        StallProbe probe;
+        bool done = false;
+        if (what == 0) {
+            lists.whenRead(&lists, [&done] { done = true; });
+        } else if (what == 1) {
+            search::SearchPopup popup(lists, habits, nullptr);
+            popup.open(QPoint(100, 100), QStringLiteral("hd"));
+            // Indexed once the first result is a list's.
+            done = runUntil([&popup] {
+                return popup.findChild<QListWidget *>() && popup.findChild<QListWidget *>()->count() > 0
+                       && popup.findChild<QListWidget *>()->item(0)->text().startsWith(userlists::ListsMenu::caption());
+            });
+            popup.hide();
+        } else {
+            lists.whenRead(&lists, [&lists, &done] {
+                lists.refresh(QStringLiteral("channels"), [&done](const std::vector<userlists::Report> &) { done = true; });
+            });
+        }
+        if (!runUntil([&done] { return done; })) {
+            state.SkipWithError("did not end");
+            break;
+        }
+        state.SetIterationTime(probe.longestMs() / 1000);
+    }
+}
+BENCHMARK_CAPTURE(LongestStall, firstRead, 0)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LongestStall, findPopup, 1)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LongestStall, refresh, 2)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // -- Heap taken: the lists as read and the search over them; the catalog ---------
 size_t heapInUse()
@@ -179,6 +333,7 @@ void MenuOpening(benchmark::State &state, bool list)
         std::unique_ptr<userlists::ListsMenu> lists;
         QMenu *shown = nullptr;
         if (list) {
+            g_lists->lists();
             lists = std::make_unique<userlists::ListsMenu>(*g_lists, nullptr);
             emit lists->aboutToShow();
             auto *listMenu = lists->findChild<QMenu *>(
@@ -231,9 +386,14 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The list every benchmark but the import reads.
-    const userlists::ImportResult made = userlists::importPlaylist(
-        bigM3u(), {QStringLiteral("/tmp/bench/channels.m3u"), false}, QStringLiteral("channels"));
+    // The list every benchmark but the import reads, from a file a refresh
+    // reads again.
+    const QString source = home.filePath(QStringLiteral("channels.m3u"));
+    QFile sourceFile(source);
+    if (!sourceFile.open(QIODevice::WriteOnly) || sourceFile.write(bigM3u()) != bigM3u().size())
+        return 1;
+    sourceFile.close();
+    const userlists::ImportResult made = userlists::importPlaylist(bigM3u(), {source, false}, QStringLiteral("channels"));
     if (!made.ok() || !userlists::store::save(made.list).isEmpty()) {
         std::fprintf(stderr, "userlists bench: cannot make the list\n");
         return 1;

@@ -42,19 +42,33 @@ public:
         QString fields[kDetailCount];
         for (int i = 0; i < kDetailCount; ++i)
             fields[i] = (*this)[Detail(i)].toString();
-        QString cleaned = value;
-        cleaned.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-        fields[int(detail)] = cleaned;
+        fields[int(detail)] = value;
+        *this = of(fields);
+    }
+
+    // Made from every detail at once, by Detail's order: what a reader
+    // does, with no string made again for each.
+    static StreamDetails of(const QString (&fields)[kDetailCount])
+    {
+        StreamDetails details;
         int used = kDetailCount;
         while (used > 0 && fields[used - 1].isEmpty())
             --used;
-        m_packed.clear();
+        if (used == 0)
+            return details;
+        qsizetype length = used - 1;
+        for (int i = 0; i < used; ++i)
+            length += fields[i].size();
+        details.m_packed.reserve(length);
         for (int i = 0; i < used; ++i) {
             if (i > 0)
-                m_packed += kSeparator;
-            m_packed += fields[i];
+                details.m_packed += kSeparator;
+            for (const QChar c : fields[i]) {
+                if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+                    details.m_packed += c;
+            }
         }
-        m_packed.squeeze();
+        return details;
     }
 
     bool isEmpty() const { return m_packed.isEmpty(); }

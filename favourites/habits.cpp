@@ -109,10 +109,9 @@ void Habits::load()
 {
     m_loaded = true;
     HabitsRead read = readHabits(filePath());
-    // Entries the directory no longer holds go without a word.
-    const auto gone = [this](const QString &name) { return m_directory.find(name) == nullptr; };
-    read.data.favourites.removeIf(gone);
-    std::erase_if(read.data.recent, [&gone](const RecentOpen &open) { return gone(open.name); });
+    // Every name is kept, whether or not the directory holds it now: a
+    // list may be shorter for a day, or not read yet. What is not there is
+    // not shown; only a list removed takes its entries' names away.
     if (int(read.data.recent.size()) > kRecentKept)
         read.data.recent.resize(kRecentKept);
     m_data = std::move(read.data);

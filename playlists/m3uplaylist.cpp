@@ -17,7 +17,7 @@ using catalog::Detail;
 struct ExtInf {
     QString title;
     QString group;
-    catalog::StreamDetails details;
+    QString details[catalog::kDetailCount];
     int line = 0;
 };
 
@@ -86,7 +86,7 @@ bool parseExtInf(QStringView rest, ExtInf *info)
         }
         for (const NamedDetail &attribute : kAttributes) {
             if (key.compare(attribute.name, Qt::CaseInsensitive) == 0)
-                info->details.set(attribute.detail, value.toString());
+                info->details[int(attribute.detail)] = value.toString();
         }
     });
     if (title < 0)
@@ -127,7 +127,13 @@ QString headerValue(const QString &value)
 
 // "#EXTVLCOPT:http-user-agent=…" and "…:http-referrer=…"; others (caching,
 // a proxy) are the player's own business.
-void readVlcOption(QStringView option, catalog::StreamDetails *options)
+// What a player takes from the list for the next address.
+struct Options {
+    QString userAgent;
+    QString referrer;
+};
+
+void readVlcOption(QStringView option, Options *options)
 {
     const qsizetype equals = option.indexOf(u'=');
     if (equals <= 0)
@@ -135,15 +141,15 @@ void readVlcOption(QStringView option, catalog::StreamDetails *options)
     const QStringView key = option.left(equals).trimmed();
     const QString value = headerValue(option.mid(equals + 1).trimmed().toString());
     if (key.compare(u"http-user-agent", Qt::CaseInsensitive) == 0)
-        options->set(Detail::UserAgent, value);
+        options->userAgent = value;
     else if (key.compare(u"http-referrer", Qt::CaseInsensitive) == 0 || key.compare(u"http-referer", Qt::CaseInsensitive) == 0)
-        options->set(Detail::Referrer, value);
+        options->referrer = value;
 }
 
 // An address with the headers its server wants after a '|', as Kodi writes
 // them ("http://h/a.m3u8|User-Agent=Mozilla%2F5.0&Referer=http://h/"): the
 // address alone, the User-Agent and Referer kept, other headers dropped.
-QStringView cutHeaders(QStringView address, catalog::StreamDetails *options)
+QStringView cutHeaders(QStringView address, Options *options)
 {
     const qsizetype bar = address.indexOf(u'|');
     if (bar <= 0 || !address.left(bar).contains(u"://"))
@@ -155,9 +161,9 @@ QStringView cutHeaders(QStringView address, catalog::StreamDetails *options)
         const QStringView key = pair.left(equals).trimmed();
         const QString value = headerValue(QUrl::fromPercentEncoding(pair.mid(equals + 1).trimmed().toUtf8()));
         if (key.compare(u"User-Agent", Qt::CaseInsensitive) == 0)
-            options->set(Detail::UserAgent, value);
+            options->userAgent = value;
         else if (key.compare(u"Referer", Qt::CaseInsensitive) == 0 || key.compare(u"Referrer", Qt::CaseInsensitive) == 0)
-            options->set(Detail::Referrer, value);
+            options->referrer = value;
     }
     return address.left(bar).trimmed();
 }
@@ -168,7 +174,7 @@ Playlist readM3u(const QString &text)
 {
     Playlist playlist;
     std::optional<ExtInf> pending;
-    catalog::StreamDetails options;  // for the next address
+    Options options;  // for the next address
     QString groupFromExtGrp;
     int lineNumber = 0;
 
@@ -229,18 +235,17 @@ Playlist readM3u(const QString &text)
         item.target = cutHeaders(target.trimmed(), &options).toString();
         item.line = lineNumber;
         item.group = groupFromExtGrp;
+        QString noDetails[catalog::kDetailCount];
+        QString (&details)[catalog::kDetailCount] = pending ? pending->details : noDetails;
         if (pending) {
-            item.title = pending->title.isEmpty() ? pending->details[Detail::GuideName].toString() : pending->title;
+            item.title = pending->title.isEmpty() ? details[int(Detail::GuideName)] : pending->title;
             if (!pending->group.isEmpty())
                 item.group = pending->group;
-            item.details = std::move(pending->details);
-            pending.reset();
         }
-        for (const Detail option : {Detail::UserAgent, Detail::Referrer}) {
-            if (const QStringView value = options[option]; !value.isEmpty())
-                item.details.set(option, value.toString());
-        }
-        options = {};
+        details[int(Detail::UserAgent)] = std::exchange(options.userAgent, {});
+        details[int(Detail::Referrer)] = std::exchange(options.referrer, {});
+        item.details = catalog::StreamDetails::of(details);
+        pending.reset();
         playlist.items.push_back(std::move(item));
     }
     if (pending)

@@ -6,6 +6,7 @@
 #include "catalog/linkmarks.h"
 #include "favourites/entrymenu.h"
 #include "favourites/habits.h"
+#include "platform/background.h"
 #include "search/resultlist.h"
 #include "userlists/listsmenu.h"
 
@@ -141,6 +142,11 @@ SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits
         for (int row = 0; isVisible() && row < int(m_rows.size()); ++row)
             markRow(row);
     });
+    // Lists imported, refreshed or removed meanwhile are found.
+    connect(&m_directory, &catalog::Directory::listsChanged, this, [this] {
+        if (m_lists.isRead() && m_index.targetCount() > 0)
+            indexCurrentLists();
+    });
     // A favourite added or moved from a menu shows in the open pop-up.
     connect(&m_habits, &favourites::Habits::changed, this, [this] {
         if (isVisible() && m_field->text().trimmed().isEmpty())
@@ -175,17 +181,51 @@ void SearchPopup::open(QPoint globalPosition, const QString &typed)
 
 void SearchPopup::indexCurrentLists()
 {
-    std::shared_ptr<const userlists::Lists> lists = m_lists.lists();
-    if (lists == m_indexedLists)
+    // The catalog at once; the lists once read, and indexed, off the
+    // window's thread; until then the catalog's titles are found.
+    if (m_index.targetCount() == 0)
+        m_index = SearchIndex(m_directory.catalog());
+    if (!m_lists.isRead()) {
+        m_lists.whenRead(this, [this] { indexCurrentLists(); });
         return;
-    std::vector<catalog::ReachableEntry> listed;
-    for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
-        std::vector<catalog::ReachableEntry> entries = catalog::reachableFrom(list->root, userlists::ListsMenu::caption());
-        std::move(entries.begin(), entries.end(), std::back_inserter(listed));
     }
-    m_results.clear();
-    m_index = SearchIndex(m_directory.catalog(), listed);
-    m_indexedLists = std::move(lists);
+    std::shared_ptr<const userlists::Lists> lists = m_lists.lists();
+    if (lists == m_indexedLists || lists == m_indexing)
+        return;
+    m_indexing = lists;
+    struct Indexed {
+        std::shared_ptr<const userlists::Lists> lists;
+        SearchIndex index;
+    };
+    platform::inBackground<std::shared_ptr<Indexed>>(
+        this,
+        [lists, &catalog = m_directory.catalog()] {
+            std::vector<catalog::ReachableEntry> listed;
+            for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
+                std::vector<catalog::ReachableEntry> entries = catalog::reachableFrom(list->root, userlists::ListsMenu::caption());
+                std::move(entries.begin(), entries.end(), std::back_inserter(listed));
+            }
+            return std::make_shared<Indexed>(Indexed{lists, SearchIndex(catalog, listed)});
+        },
+        [this](std::shared_ptr<Indexed> indexed) {
+            if (indexed->lists != m_indexing)
+                return;  // the lists changed again meanwhile: that index comes
+            m_indexing.reset();
+            // What the rows point to goes with the index it came from.
+            m_results.clear();
+            m_index = std::move(indexed->index);
+            m_indexedLists = std::move(indexed->lists);
+            if (isVisible())
+                showResults(m_field->text());
+            else
+                clearRows();
+        });
+}
+
+void SearchPopup::clearRows()
+{
+    m_list->clear();
+    m_rows.clear();
 }
 
 int SearchPopup::currentRow() const
@@ -246,6 +286,14 @@ void SearchPopup::showResults(const QString &query)
     fitHeight();
 }
 
+const catalog::Entry *SearchPopup::findKept(const QString &name) const
+{
+    // An entry of a list shows once the lists have been read.
+    if (userlists::isListEntryName(name) && !m_lists.isRead())
+        return nullptr;
+    return m_directory.find(name);
+}
+
 void SearchPopup::showHabits()
 {
     favourites::Habits &habits = m_habits;
@@ -258,7 +306,7 @@ void SearchPopup::showHabits()
     if (!habits.favourites().isEmpty()) {
         addRow({Row::Kind::Heading}, QStringLiteral("收藏"));
         for (const QString &name : habits.favourites()) {
-            if (const catalog::Entry *entry = m_directory.find(name))
+            if (const catalog::Entry *entry = findKept(name))
                 addRow({Row::Kind::Favourite, entry}, pathOf(entry));
         }
     }
@@ -266,7 +314,7 @@ void SearchPopup::showHabits()
         addRow({Row::Kind::Heading}, QStringLiteral("最近打开"));
         const QDateTime now = QDateTime::currentDateTime();
         for (const favourites::RecentOpen &open : habits.recent()) {
-            const catalog::Entry *entry = m_directory.find(open.name);
+            const catalog::Entry *entry = findKept(open.name);
             if (!entry)
                 continue;
             addRow({Row::Kind::Recent, entry},

@@ -77,14 +77,18 @@ private:
     bool showEntryMenuOfCurrentRow();
     void fitHeight();
 
-    // The index matches the lists it was made with; made again when they
-    // have changed since.
+    // The index matches the lists it was made with; made again, off the
+    // window's thread, when they have changed since.
     void indexCurrentLists();
+    void clearRows();
+    // A kept name's entry, if it can be shown now.
+    const catalog::Entry *findKept(const QString &name) const;
 
     catalog::Directory &m_directory;
     userlists::UserLists &m_lists;
     favourites::Habits &m_habits;
     std::shared_ptr<const userlists::Lists> m_indexedLists;
+    std::shared_ptr<const userlists::Lists> m_indexing;  // being indexed
     SearchIndex m_index;
     QLineEdit *m_field;
     ResultList *m_list;

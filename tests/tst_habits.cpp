@@ -91,10 +91,12 @@ private slots:
         const QByteArray good = R"({"format": 1, "favourites": ["movi104", "movi213a"],
             "recent": [{"name": "movi213a", "opened": "2026-12-14T03:00:00Z"}]})";
         QTest::newRow("as written") << good << QStringList{"movi104", "movi213a"} << QStringList{"movi213a"} << QString();
-        QTest::newRow("entries the catalog no longer holds go quietly")
-            << QByteArray(R"({"format": 1, "favourites": ["gone1", "movi104"],
+        // A list may be shorter for a day, or not read yet: what the user
+        // kept stays kept, shown once it is there again.
+        QTest::newRow("names nothing holds now are kept")
+            << QByteArray(R"({"format": 1, "favourites": ["list:Hz3a9c:Q0b_7e", "movi104"],
                    "recent": [{"name": "gone2", "opened": "2026-12-14T03:00:00Z"}]})")
-            << QStringList{"movi104"} << QStringList() << QString();
+            << QStringList{"list:Hz3a9c:Q0b_7e", "movi104"} << QStringList{"gone2"} << QString();
         QTest::newRow("a name twice counts once")
             << QByteArray(R"({"format": 1, "favourites": ["movi104", "movi104"]})") << QStringList{"movi104"}
             << QStringList() << QString();

@@ -325,15 +325,21 @@ private slots:
         QVERIFY(popup);
         QTRY_VERIFY(popup->isVisible());
         QCOMPARE(popup->field()->text(), QStringLiteral("tai"));
-        QStringList rows;
-        for (int i = 0; i < popup->list()->count(); ++i)
-            rows << popup->list()->item(i)->text();
+        // The lists' rows come as their index is made, off the window's thread.
+        const auto rows = [popup] {
+            QStringList shown;
+            for (int i = 0; i < popup->list()->count(); ++i)
+                shown << popup->list()->item(i)->text();
+            return shown;
+        };
         for (const Channel &channel : channels()) {
             const QString shown = channel.caption + catalog::linkMarkSuffix(channel.mark);
-            const bool found = std::any_of(rows.cbegin(), rows.cend(), [&shown](const QString &row) {
-                return row.endsWith(QStringLiteral(" › ") + shown);
-            });
-            QVERIFY2(found, qPrintable(shown + QStringLiteral(" in ") + rows.join(QLatin1Char('|'))));
+            const auto found = [&] {
+                const QStringList now = rows();
+                return std::any_of(now.cbegin(), now.cend(),
+                                   [&shown](const QString &row) { return row.endsWith(QStringLiteral(" › ") + shown); });
+            };
+            QTRY_VERIFY2(found(), qPrintable(shown + QStringLiteral(" in ") + rows().join(QLatin1Char('|'))));
         }
         QTest::keyClick(popup->field(), Qt::Key_Escape);
         QTRY_VERIFY(!popup->isVisible());

@@ -28,6 +28,9 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 // A number as the kept lists write it.
 QByteArray bigEndian(quint32 value)
@@ -692,6 +695,8 @@ private slots:
     // Once a day at most, and only for lists from addresses.
     void refreshesInTheBackgroundOnceADay()
     {
+        const QString fromFile = writeFile(QStringLiteral("files/local.m3u"), "#EXTM3U\nhttp://a.example/local\n");
+        QVERIFY(importNow(fromFile).ok());
         plan(200, "#EXTM3U\nhttp://a.example/1\n");
         QVERIFY(importNow(m_base + QStringLiteral("/daily.m3u")).ok());
         settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-3600));
@@ -713,8 +718,29 @@ private slots:
         QVERIFY(settings::lastListRefresh().secsTo(QDateTime::currentDateTimeUtc()) < 60);
 
         // After a start, before anything looked at the lists: they are read
-        // off the window's thread first.
+        // off the window's thread first; the list from a file is not read
+        // again, nor are the kept lists at the start itself, by the files
+        // this process opens.
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto openedSince = [watch] {
+            QStringList opened;
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+                for (ssize_t at = 0; at < got;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                    opened << QString::number(event->wd) + QLatin1Char(':') + QString::fromUtf8(event->len ? event->name : "");
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+            return opened;
+        };
+        const int sourceWatch = inotify_add_watch(watch, QFile::encodeName(fromFile).constData(), IN_OPEN);
+        QVERIFY(sourceWatch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(userlists::store::folder()).constData(), IN_OPEN) >= 0);
         restart();
+        QCoreApplication::processEvents();
+        QCOMPARE(openedSince(), QStringList());
         settings::setLastListRefresh(QDateTime::currentDateTimeUtc().addSecs(-25 * 3600));
         plan(200, "#EXTM3U\nhttp://a.example/3\n");
         reports.reset();
@@ -722,7 +748,16 @@ private slots:
         QVERIFY(!reports);
         QTRY_VERIFY_WITH_TIMEOUT(reports.has_value(), 20000);
         QCOMPARE(reports->size(), size_t(1));
+        QCOMPARE(reports->front().name, QStringLiteral("daily"));
         QCOMPARE(entriesOf(*listNamed(QStringLiteral("daily"))), QStringList{"|http://a.example/3|s|http://a.example/3"});
+        const QStringList opened = openedSince();
+        QVERIFY2(opened.contains(QStringLiteral("%1:%2").arg(opened.value(0).section(u':', 0, 0),
+                                                          QFileInfo(userlists::store::pathOf(QStringLiteral("local"))).fileName())),
+                 qPrintable(opened.join(u' ')));  // the kept lists were read
+        const QString source = QString::number(sourceWatch) + QLatin1Char(':');
+        QVERIFY2(std::none_of(opened.cbegin(), opened.cend(), [&source](const QString &event) { return event.startsWith(source); }),
+                 qPrintable(opened.join(u' ')));
+        close(watch);
     }
 };
 

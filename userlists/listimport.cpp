@@ -206,18 +206,35 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     // Groups in the order they first appear, entries of no group after
     // them; within each, a channel a title, its sources in the list's order.
     struct Channel {
-        catalog::Entry entry;
+        QString caption;
         std::vector<catalog::Entry> sources;
-        QSet<QString> seen;  // by sourceKey
-        bool takes(const QString &key)
+        // The same source twice is one. Most channels have one source or a
+        // few; a list of thousands of one title is looked up by key.
+        QSet<QString> keys;
+        void take(catalog::Entry source)
         {
-            const qsizetype before = seen.size();
-            seen.insert(key);
-            return seen.size() > before;
+            constexpr size_t kCompared = 16;
+            const auto same = [&source](const catalog::Entry &other) {
+                return other.action == source.action && other.target == source.target && other.details == source.details;
+            };
+            const auto key = [](const catalog::Entry &entry) {
+                return QString::number(int(entry.action)) + QChar(0x1E) + entry.target + QChar(0x1E) + entry.details.packed();
+            };
+            if (sources.size() < kCompared) {
+                if (std::any_of(sources.begin(), sources.end(), same))
+                    return;
+            } else {
+                if (keys.isEmpty()) {
+                    for (const catalog::Entry &kept : sources)
+                        keys.insert(key(kept));
+                }
+                const qsizetype before = keys.size();
+                keys.insert(key(source));
+                if (keys.size() == before)
+                    return;
+            }
+            sources.push_back(std::move(source));
         }
-    };
-    const auto sourceKey = [](const catalog::Entry &entry) {
-        return QString::number(int(entry.action)) + QChar(0x1E) + entry.target + QChar(0x1E) + entry.details.packed();
     };
     struct Group {
         QString caption;
@@ -249,8 +266,7 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
         // The further references of one ASX entry are its sources, whatever
         // their titles.
         if (Channel *channel = lastChannel(); item.alternative && channel) {
-            if (channel->takes(sourceKey(entry)))
-                channel->sources.push_back(std::move(entry));
+            channel->take(std::move(entry));
             continue;
         }
         QString caption = item.title.trimmed();
@@ -273,15 +289,11 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
         Group &group = groups[groupIndex];
         auto channelAt = group.byTitle.constFind(caption);
         if (channelAt == group.byTitle.cend()) {
-            Channel channel;
-            channel.entry.caption = caption;
-            group.channels.push_back(std::move(channel));
+            group.channels.push_back({caption, {}, {}});
             channelAt = group.byTitle.insert(caption, group.channels.size() - 1);
         }
         last = {groupIndex, *channelAt};
-        // The same source twice is one.
-        if (Channel *channel = lastChannel(); channel->takes(sourceKey(entry)))
-            channel->sources.push_back(std::move(entry));
+        lastChannel()->take(std::move(entry));
     }
 
     // A channel of one source is that source; of several, its sources are
@@ -297,7 +309,7 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
                 sources[i].caption = sourceCaption(int(i) + 1);
             entry.children = std::move(sources);
         }
-        entry.caption = std::move(channel.entry.caption);
+        entry.caption = std::move(channel.caption);
         entry.pinyin = pinyinOf(entry.caption);
         return entry;
     };

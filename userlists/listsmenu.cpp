@@ -164,6 +164,18 @@ QString ListsMenu::caption()
 
 void ListsMenu::fill()
 {
+    // Read off the window's thread the first time; the menu fills in as it
+    // stands open.
+    if (!m_lists.isRead()) {
+        clear();
+        m_shown.reset();
+        addAction(QStringLiteral("正在读取列表…"))->setEnabled(false);
+        m_lists.whenRead(this, [this] {
+            if (isVisible())
+                fill();
+        });
+        return;
+    }
     std::shared_ptr<const Lists> lists = m_lists.lists();
     if (lists == m_shown && !actions().isEmpty())
         return;

@@ -12,7 +12,8 @@ namespace userlists {
 // each made when first opened, so that a list of tens of thousands of
 // entries costs nothing until it is looked at. Entries open as the catalog
 // menus' do, with their own menu on the right button. A menu taller than
-// the screen scrolls. The lists are read when this menu first opens.
+// the screen scrolls. The lists are read when this menu first opens, off
+// the window's thread.
 class ListsMenu : public QMenu {
     Q_OBJECT
 

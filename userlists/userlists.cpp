@@ -186,6 +186,27 @@ std::shared_ptr<const Lists> UserLists::lists()
     return m_lists;
 }
 
+void UserLists::whenRead(QObject *context, std::function<void()> then)
+{
+    if (m_lists) {
+        then();
+        return;
+    }
+    m_waitingForRead.emplace_back(context, std::move(then));
+    if (m_waitingForRead.size() > 1)
+        return;  // being read
+    inBackground<Read>(this, &UserLists::readFolder, [this](Read read) {
+        if (!m_lists) {  // unless something read them meanwhile
+            take(std::move(read));
+            emit changed();
+        }
+        for (auto &[waiting, then] : std::exchange(m_waitingForRead, {})) {
+            if (waiting)
+                then();
+        }
+    });
+}
+
 const catalog::Entry *UserLists::find(const QString &entryName)
 {
     if (!isListEntryName(entryName))
@@ -317,17 +338,7 @@ void UserLists::refreshIfDue(std::function<void(std::vector<Report>)> done)
         }
         refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done));
     };
-    if (m_lists) {
-        refreshFromAddresses(std::move(done));
-        return;
-    }
-    // Nobody asked for the lists yet: they are read off the window's thread.
-    inBackground<Read>(
-        this, &UserLists::readFolder, [this, refreshFromAddresses, done = std::move(done)](Read read) mutable {
-            if (!m_lists)  // unless the user looked at them meanwhile
-                take(std::move(read));
-            refreshFromAddresses(std::move(done));
-        });
+    whenRead(this, [refreshFromAddresses, done = std::move(done)]() mutable { refreshFromAddresses(std::move(done)); });
 }
 
 std::optional<ListProblem> UserLists::remove(const QString &name)

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 
 namespace platform {
 class FollowedPath;
@@ -51,6 +52,13 @@ public:
 
     // The lists now, by name; read from disk on the first call.
     std::shared_ptr<const Lists> lists();
+    // Whether the lists have been read: the window's menus and the find
+    // pop-up show them once they are, and read them with whenRead.
+    bool isRead() const { return bool(m_lists); }
+    // Runs `then` on this thread once the lists have been read: at once if
+    // they have, else when they have been, off the window's thread (and
+    // changed() is emitted first). Nothing runs once `context` is gone.
+    void whenRead(QObject *context, std::function<void()> then);
     // An entry of a list by its name ("list:…"), or nullptr.
     const catalog::Entry *find(const QString &entryName) override;
     // A channel's source is kept as its channel.
@@ -118,6 +126,8 @@ private:
     Stamps m_stamps;
     quint64 m_replaced = 0;  // each new set of lists
     bool m_reading = false;
+    // Waiting for the first read, which runs while this is not empty.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_waitingForRead;
     // The entries of every list by name, made on the first lookup of a set.
     std::weak_ptr<const Lists> m_indexed;
     QHash<QString, const catalog::Entry *> m_byName;
