@@ -451,8 +451,20 @@ def main():
     imported = med([r["ms"] for r in lists_group("Import/list50k")])
     w(f"| import: read, check, pinyin, write (catalog: its JSON parsed) | {fmt(imported, 1)} ms | "
       f"{fmt(med([r['ms'] for r in lists_group('Import/catalog')]), 2)} ms |")
-    w(f"| first use: the lists read from the data folder | "
+    vlc = med([r["ms"] for r in lists_group("VlcReading")])
+    w(f"| VLC's own reading of the same file (libvlc's playlist parser, parse only, its instance made before) | "
+      f"{fmt(vlc, 1)} ms (import {fmt(ratio(imported, vlc), 2)} × it) | |")
+    w(f"| first use: the lists read from the data folder (off the window's thread) | "
       f"{fmt(med([r['ms'] for r in lists_group('FirstUse')]), 1)} ms | |")
+    first_open = lists_group("FirstOpen")
+    w(f"| first open of 我的列表, the lists unread: the window's thread's share (its opening, then its "
+      f"filling once read); until the list's submenu is there | {fmt(med([r['ms'] for r in first_open]), 2)} ms; "
+      f"{fmt(med([r.get('until_filled_ms') for r in first_open]), 1)} ms | |")
+    for what, label in (("firstRead", "the lists read at their first use"),
+                        ("findPopup", "the find pop-up opening and indexing them"),
+                        ("refresh", "the list refreshed from its file")):
+        w(f"| longest stall of the window's thread while {label} | "
+          f"{fmt(med([r['ms'] for r in lists_group(f'LongestStall/{what}')]), 1)} ms | |")
     list_keys = {}
     for kind, query in (("pinyin", "jingwumen 20"), ("initials", "zydst"), ("chinese", "精武门 20"),
                         ("latin", "hd 4999")):

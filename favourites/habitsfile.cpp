@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -107,9 +106,8 @@ std::optional<catalog::Problem> writeHabits(const QString &path, const QByteArra
         return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::NotAFile};
     if (!QDir().mkpath(info.absolutePath()))
         return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::NoFolder};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.flush() || !file.commit())
-        return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::WriteFailed, file.errorString()};
+    if (const QString error = platform::writeUserFile(path, json); !error.isEmpty())
+        return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::WriteFailed, error};
     return std::nullopt;
 }
 

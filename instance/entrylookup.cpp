@@ -25,7 +25,8 @@ ChoosableEntry findChoosableEntry(userlists::UserLists &lists, const QString &na
     }
     if (!found)
         return {{}, QStringLiteral("no entry named %1 in the menus (kesmira-catalog list shows them)").arg(shown)};
-    if (!found->entry->children.empty())
+    // A channel opens as in its menu; another submenu opens nothing.
+    if (!found->entry->children.empty() && found->entry->action != catalog::ActionKind::Sources)
         return {{}, QStringLiteral("%1 is a menu, not something to open").arg(shown)};
     if (found->action() == catalog::ActionKind::None)
         return {{}, QStringLiteral("%1 opens nothing").arg(shown)};

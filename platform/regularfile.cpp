@@ -23,7 +23,9 @@ QString writeUserFile(const QString &path, const QByteArray &content)
     if (!QDir().mkpath(file.absolutePath()))
         return QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
     QSaveFile saved(path);
-    if (!saved.open(QIODevice::WriteOnly) || saved.write(content) != content.size() || !saved.flush() || !saved.commit())
+    // Private, whatever the umask: what a user keeps is theirs alone.
+    if (!saved.open(QIODevice::WriteOnly) || !saved.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || saved.write(content) != content.size() || !saved.flush() || !saved.commit())
         return saved.errorString();
     return {};
 }

@@ -35,8 +35,9 @@ QString writeFileWhole(const QByteArray &path, const QByteArray &content);
 
 // Writes one of the user's own files (settings, lists, caches) whole through
 // a temporary file beside it, making its folder first: a reader finds the
-// old copy or the new one, never a part. What exists there and is not a
-// regular file is never replaced. Empty, or why it could not.
+// old copy or the new one, never a part; readable and writable by the user
+// alone. What exists there and is not a regular file is never replaced.
+// Empty, or why it could not.
 QString writeUserFile(const QString &path, const QByteArray &content);
 
 // Renames a user's file that cannot be used (damaged, or from a later

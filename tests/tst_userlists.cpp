@@ -509,6 +509,9 @@ private slots:
         QCOMPARE(report.name, QStringLiteral("体育"));
         QCOMPARE(report.entries, 3);
         QVERIFY(QFileInfo::exists(userlists::store::pathOf(QStringLiteral("体育"))));
+        // What the user keeps is theirs alone, whatever the umask.
+        constexpr QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile::permissions(userlists::store::pathOf(QStringLiteral("体育"))), kPrivate);
         // The same file again reads that list anew; another of its name is
         // a list of its own.
         const userlists::Report again = importNow(path);
@@ -529,6 +532,7 @@ private slots:
         m_kept->habits.setFavourite(favourite, true);
         m_kept->habits.recordOpened(twin);
         m_kept->habits.flush();
+        QCOMPARE(QFile::permissions(QFileInfo(userlists::store::folder()).absolutePath() + QStringLiteral("/habits.json")), kPrivate);
         restart();
         QCOMPARE(m_kept->habits.favourites(), QStringList{favourite});
         const catalog::Entry *found = m_kept->directory.find(favourite);
