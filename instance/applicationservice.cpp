@@ -23,8 +23,8 @@ QVariant unwrapped(const QVariant &value)
 
 platform::ActivationHints hintsFrom(const QVariantMap &platformData)
 {
-    return {unwrapped(platformData.value(QStringLiteral("activation-token"))).toString().toLatin1(),
-            unwrapped(platformData.value(QStringLiteral("desktop-startup-id"))).toString().toLatin1()};
+    return boundedHints(unwrapped(platformData.value(QStringLiteral("activation-token"))).toString().toUtf8(),
+                        unwrapped(platformData.value(QStringLiteral("desktop-startup-id"))).toString().toUtf8());
 }
 
 QVariantMap platformDataFrom(const platform::ActivationHints &hints)
@@ -104,6 +104,10 @@ void ApplicationService::ActivateAction(const QString &actionName, const QVarian
     if (!fromThisUser())
         return;
     const QString argument = parameter.isEmpty() ? QString() : unwrapped(parameter.constFirst()).toString();
+    if (argument.toUtf8().size() > kMaxArgumentBytes) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("the argument is longer than %1 bytes").arg(kMaxArgumentBytes));
+        return;
+    }
     if (actionName == kFindAction && parameter.size() <= 1)
         carryOut({Request::Kind::Find, argument, hintsFrom(platformData)});
     else if (actionName == kOpenAction && parameter.size() == 1)

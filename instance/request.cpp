@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace instance {
 namespace {
 
@@ -27,9 +29,18 @@ std::optional<QJsonObject> objectFrom(const QByteArray &message)
 
 }  // namespace
 
+platform::ActivationHints boundedHints(const QByteArray &activationToken, const QByteArray &startupId)
+{
+    const auto bounded = [](const QByteArray &hint) {
+        const bool printable = std::all_of(hint.cbegin(), hint.cend(), [](char c) { return c > 0x20 && c < 0x7F; });
+        return printable && hint.size() <= kMaxHintBytes ? hint : QByteArray();
+    };
+    return {bounded(activationToken), bounded(startupId)};
+}
+
 platform::ActivationHints hintsFromEnvironment()
 {
-    return {qgetenv("XDG_ACTIVATION_TOKEN"), qgetenv("DESKTOP_STARTUP_ID")};
+    return boundedHints(qgetenv("XDG_ACTIVATION_TOKEN"), qgetenv("DESKTOP_STARTUP_ID"));
 }
 
 QByteArray serialized(const Request &request)
@@ -54,8 +65,8 @@ std::optional<Request> requestFrom(const QByteArray &message)
     for (const KindWord &kind : kKindWords) {
         if (word == QLatin1String(kind.word)) {
             return Request{kind.kind, object->value(QLatin1String("argument")).toString(),
-                           {object->value(QLatin1String("activation-token")).toString().toLatin1(),
-                            object->value(QLatin1String("desktop-startup-id")).toString().toLatin1()}};
+                           boundedHints(object->value(QLatin1String("activation-token")).toString().toUtf8(),
+                                        object->value(QLatin1String("desktop-startup-id")).toString().toUtf8())};
         }
     }
     return std::nullopt;

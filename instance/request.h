@@ -32,6 +32,17 @@ struct Reply {
 
 using RequestHandler = std::function<Reply(const Request &)>;
 
+// The longest request argument taken (an entry's name or path, a query),
+// on the bus as on the socket, whose messages are no longer.
+inline constexpr qsizetype kMaxArgumentBytes = 64 * 1024;
+// The longest activation token or startup id taken: desktops hand a few
+// dozen bytes; anything longer is no hint of theirs.
+inline constexpr qsizetype kMaxHintBytes = 512;
+
+// The hints as given, each dropped when too long or not printable ASCII:
+// they go to the window manager and the compositor as they are.
+platform::ActivationHints boundedHints(const QByteArray &activationToken, const QByteArray &startupId);
+
 // What the desktop handed this start for its window to come forward
 // (XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID).
 platform::ActivationHints hintsFromEnvironment();

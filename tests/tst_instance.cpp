@@ -375,6 +375,33 @@ private slots:
     // The desktop's way: the session bus starts the launcher for an
     // action, as a desktop does for a DBusActivatable entry, and gdbus
     // reaches it.
+    // The hints a request carries go to the window manager as they are:
+    // only those a desktop could have handed are taken.
+    void hintsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("hint");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a startup id") << QByteArray("openbox/kesmira/1234-0-host_TIME56789") << true;
+        QTest::newRow("a Wayland token") << QByteArray("ab12cd34-5678-90ef-gnome-shell") << true;
+        QTest::newRow("at the bound") << QByteArray(instance::kMaxHintBytes, 'a') << true;
+        QTest::newRow("past it") << QByteArray(instance::kMaxHintBytes + 1, 'a') << false;
+        QTest::newRow("a line break") << QByteArray("id\nremove: ID=x") << false;
+        QTest::newRow("a blank") << QByteArray("a b") << false;
+        QTest::newRow("not ASCII") << QByteArray("\xE5\x90\x8D") << false;
+    }
+    void hintsBounded()
+    {
+        QFETCH(QByteArray, hint);
+        QFETCH(bool, taken);
+        const platform::ActivationHints hints = instance::boundedHints(hint, hint);
+        QCOMPARE(hints.activationToken, taken ? hint : QByteArray());
+        QCOMPARE(hints.startupId, taken ? hint : QByteArray());
+        const std::optional<instance::Request> carried = instance::requestFrom(
+            instance::serialized(instance::Request{instance::Request::Kind::Activate, {}, {hint, hint}}));
+        QVERIFY(carried);
+        QCOMPARE(carried->hints.startupId, taken ? hint : QByteArray());
+    }
+
     void busActivation()
     {
         const QString services = m_handler.dataPath() + QStringLiteral("/dbus-1/services");
@@ -413,6 +440,18 @@ private slots:
         QVERIFY(x11::findWindowByTitle(QStringLiteral("查找"), 0, 10000) != 0);
         const Finished activated = gdbus({QStringLiteral("org.freedesktop.Application.Activate"), QStringLiteral("{}")});
         QVERIFY2(activated.status == 0, activated.err.constData());
+        // What comes from outside is bounded: a startup id no desktop hands
+        // is passed over (not sent on to the window manager), an argument
+        // longer than the socket carries refused.
+        const QString huge(100 * 1024, QLatin1Char('x'));
+        const Finished hugeHint = gdbus({QStringLiteral("org.freedesktop.Application.Activate"),
+                                         QStringLiteral("{'desktop-startup-id': <'%1_TIME1'>}").arg(huge)});
+        QVERIFY2(hugeHint.status == 0, hugeHint.err.constData());
+        const Finished hugeQuery = gdbus({QStringLiteral("org.freedesktop.Application.ActivateAction"), QStringLiteral("find"),
+                                          QStringLiteral("[<'%1'>]").arg(QString(70 * 1024, QLatin1Char('y'))), QStringLiteral("{}")});
+        QVERIFY(hugeQuery.status != 0);
+        QVERIFY2(hugeQuery.err.contains("InvalidArgs") && hugeQuery.err.contains("longer than"), hugeQuery.err.constData());
+        QCOMPARE(gdbus({QStringLiteral("org.freedesktop.Application.Activate"), QStringLiteral("{}")}).status, 0);
 
         // The bus's launcher ends with the bus.
         const quint64 window = mainWindows().value(0);

@@ -187,6 +187,25 @@ private slots:
         m_kept->directory.setLinkMarks({}, {});
     }
 
+    // The menus made for a set of lists go when another set takes its place.
+    void replacedMenusFreed()
+    {
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        QList<int> counts;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            for (QMenu *list : submenusOf(&lists)) {
+                for (QMenu *group : submenusOf(list))
+                    emit group->aboutToShow();
+            }
+            counts << int(lists.findChildren<QMenu *>().size());
+            std::optional<std::vector<userlists::Report>> done;
+            m_kept->lists.refresh(QStringLiteral("channels"), [&done](std::vector<userlists::Report> reports) { done = reports; });
+            QTRY_VERIFY_WITH_TIMEOUT(done.has_value(), 20000);
+            QVERIFY(done->size() == 1 && done->front().ok());
+        }
+        QCOMPARE(counts, QList<int>(4, counts.front()));
+    }
+
     void entriesAndGroupsInParts()
     {
         userlists::ListsMenu lists(m_kept->lists, nullptr);

@@ -162,13 +162,22 @@ QString ListsMenu::caption()
     return QString::fromUtf16(kListsCaption);
 }
 
+void ListsMenu::clearLists()
+{
+    // The submenus are children of this menu, not its actions: they go
+    // with the lists they were made for, which they point into.
+    const QList<QMenu *> submenus = findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+    clear();
+    qDeleteAll(submenus);
+    m_shown.reset();
+}
+
 void ListsMenu::fill()
 {
     // Read off the window's thread the first time; the menu fills in as it
     // stands open.
     if (!m_lists.isRead()) {
-        clear();
-        m_shown.reset();
+        clearLists();
         addAction(QStringLiteral("正在读取列表…"))->setEnabled(false);
         m_lists.whenRead(this, [this] {
             if (isVisible())
@@ -179,7 +188,7 @@ void ListsMenu::fill()
     std::shared_ptr<const Lists> lists = m_lists.lists();
     if (lists == m_shown && !actions().isEmpty())
         return;
-    clear();
+    clearLists();
     m_shown = std::move(lists);
     if (m_shown->empty()) {
         addAction(QStringLiteral("还没有列表：用“导入播放列表…”或把播放列表拖到窗口上"))->setEnabled(false);

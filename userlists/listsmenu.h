@@ -25,6 +25,7 @@ public:
 
 private:
     void fill();
+    void clearLists();
     void fillList(QMenu *menu, const UserList &list);
     void askToExport(const QString &name);
     void askToRemove(const QString &name);
