@@ -134,6 +134,10 @@ QString listText(const userlists::ListProblem &problem, const std::vector<userli
         return QStringLiteral("'%1' does not name a stream").arg(problem.detail);
     case Kind::NotMedia:
         return QStringLiteral("'%1' is not a media or playlist file").arg(problem.detail);
+    case Kind::AddressTooLong:
+        return QStringLiteral("an address longer than %1 bytes is refused").arg(problem.number);
+    case Kind::PastEntryCap:
+        return QStringLiteral("a list holds at most %1 entries; the %2 from here on were left out").arg(problem.number).arg(problem.total);
     }
     return {};
 }

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
 
 QString tooLargeReason(qint64 maxBytes)
@@ -24,8 +27,17 @@ QString writeUserFile(const QString &path, const QByteArray &content)
         return QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
     QSaveFile saved(path);
     // Private, whatever the umask: what a user keeps is theirs alone.
-    if (!saved.open(QIODevice::WriteOnly) || !saved.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || saved.write(content) != content.size() || !saved.flush() || !saved.commit())
+    if (!saved.open(QIODevice::WriteOnly) || !saved.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return saved.errorString();
+    // Qt words a failed write of a large file "Unknown error": the system's
+    // own words are taken as the write fails (a full disk, a quota).
+    errno = 0;
+    if (saved.write(content) != content.size() || !saved.flush()) {
+        const int failure = errno;
+        saved.cancelWriting();
+        return failure != 0 ? QString::fromLocal8Bit(std::strerror(failure)) : saved.errorString();
+    }
+    if (!saved.commit())
         return saved.errorString();
     return {};
 }

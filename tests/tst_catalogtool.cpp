@@ -328,6 +328,41 @@ private slots:
         }
     }
 
+    // A full disk: a refresh that cannot keep the list says so, in the
+    // system's words, with a failing status, and the last copy stays whole.
+    // A small file system of its own, in a mount namespace of this user.
+    void fullDisk()
+    {
+        QTemporaryDir home;
+        const QString playlist = home.filePath(QStringLiteral("tv.m3u"));
+        QFile file(playlist);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#EXTM3U\n#EXTINF:-1,A\nhttp://a.example/a\n#EXTINF:-1,B\nhttp://a.example/b\n");
+        file.close();
+        const QString script = QStringLiteral(
+            "mount -t tmpfs -o size=128k tmpfs \"$1\" || exit 77\n"
+            "export XDG_DATA_HOME=\"$1/data\" XDG_CONFIG_HOME=\"$1/config\" LC_ALL=C.UTF-8\n"
+            "\"$2\" import \"$3\" >/dev/null || exit 78\n"
+            "cp \"$1\"/data/kesmira/lists/*.list \"$4/before.list\"\n"
+            "printf '#EXTINF:-1,C\\nhttp://a.example/c\\n' >> \"$3\"\n"
+            "dd if=/dev/zero of=\"$1/filler\" bs=1k 2>/dev/null\n"
+            "\"$2\" refresh; echo \"status=$?\"\n"
+            "cmp \"$1\"/data/kesmira/lists/*.list \"$4/before.list\" && echo kept-whole\n");
+        const QString mountPoint = home.filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        QProcess process;
+        process.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
+                                                  QStringLiteral("sh"), mountPoint, QStringLiteral(KESMIRA_CATALOG_TOOL), playlist,
+                                                  home.path()});
+        const support::ProcessRun ran = support::finishProcess(process);
+        if (ran.exitCode == 77 || ran.errText().contains(QLatin1String("unshare failed")))
+            QSKIP("no mount namespace for this user here (user namespaces off)");
+        QCOMPARE(ran.exitCode, 0);
+        QVERIFY2(!ran.outText().contains(QLatin1String("status=0")), qPrintable(ran.outText()));
+        QVERIFY2(ran.errText().contains(QLatin1String("No space left on device")), qPrintable(ran.errText()));
+        QVERIFY2(ran.outText().contains(QLatin1String("kept-whole")), qPrintable(ran.outText() + ran.errText()));
+    }
+
     void favouritesAndRecent()
     {
         QTemporaryDir data;

@@ -247,6 +247,10 @@ private slots:
             << QStringList{"央视|CCTV-1|c|http://a.example/1.m3u8 http://b.example/1.m3u8", "央视|CCTV-2|s|http://a.example/2.m3u8",
                            "卫视|CCTV-1|s|http://c.example/1.m3u8", "|湖南卫视|c|http://a.example/hn http://b.example/hn"}
             << QStringList{"line 11: 'smb:' is not a stream a player opens"};
+        QTest::newRow("titles keep no character that moves other text")
+            << QByteArray("#EXTM3U\n#EXTINF:-1 group-title=\"\xE2\x80\xAE\xE6\x96\xB0\xE9\x97\xBB\",rlo \xE2\x80\xAEgnp.exe\n"
+                          "http://a.example/r\n#EXTINF:-1,a\tb\xE2\x81\xA6" "c\xE2\x81\xA9\nhttp://a.example/t\n")
+            << true << QStringList{"新闻|rlo gnp.exe|s|http://a.example/r", "|a bc|s|http://a.example/t"} << QStringList();
         QTest::newRow("an ASX entry's references are its sources; a reference to a list is an entry")
             << QByteArray("<ASX version=\"3.0\"><ENTRY><TITLE>A</TITLE><REF href=\"http://a.example/a1\"/>"
                           "<REF href=\"mms://a.example/a2\"/></ENTRY>\n<ENTRY><REF href=\"http://a.example/u1\"/>"
@@ -285,9 +289,12 @@ private slots:
                                 << "it is a binary file, not a playlist";
         QTest::newRow("a web page") << QByteArray("\n<!DOCTYPE html>\n<html><body>Log in</body></html>")
                                     << QByteArray() << "it is a web page (HTML), not a playlist";
-        QTest::newRow("a web page by its type") << QByteArray("#EXTM3U\nhttp://a.example/x\n")
+        QTest::newRow("a web page by its type") << QByteArray("http://a.example/x\n")
                                                 << QByteArray("text/html; charset=utf-8")
                                                 << "it is a web page (HTML), not a playlist";
+        // Panel servers serve lists so: the content tells.
+        QTest::newRow("a list served as a web page") << QByteArray("\xEF\xBB\xBF#EXTM3U\nhttp://a.example/x\n")
+                                                     << QByteArray("text/html; charset=utf-8") << "";
         QTest::newRow("over the size") << QByteArray("#EXTM3U\n") + QByteArray(userlists::kMaxPlaylistBytes, '#')
                                        << QByteArray() << "it is too large (more than 32 MiB)";
         QTest::newRow("no format") << QByteArray("Dear diary,\n") << QByteArray()
@@ -356,6 +363,22 @@ private slots:
         QVERIFY(m_kept->directory.find(listNamed(QStringLiteral("elsewhere"))->root.children.front().name));
         QVERIFY(!other.lists.remove(QStringLiteral("elsewhere")));
         QTRY_VERIFY_WITH_TIMEOUT(!listNamed(QStringLiteral("elsewhere")), 10000);
+    }
+
+    // Bounds a user meets: an address no player could be handed, and a
+    // list past the most entries kept, each told.
+    void boundsAtImport()
+    {
+        QByteArray content = "#EXTM3U\n#EXTINF:-1,Long\nhttp://a.example/" + QByteArray(9000, 'x') + "\n";
+        for (qsizetype i = 0; i < userlists::kMaxEntries + 2; ++i)
+            content += "http://a.example/" + QByteArray::number(i) + '\n';
+        const userlists::ImportResult result = userlists::importPlaylist(
+            content, {QStringLiteral("http://h.example/big.m3u"), true}, QStringLiteral("big"));
+        QVERIFY2(result.ok(), qPrintable(errorOf(result)));
+        QCOMPARE(result.list.entryCount(), userlists::kMaxEntries);
+        QCOMPARE(skippedOf(result), (QStringList{"line 3: an address longer than 8192 bytes is refused",
+                                                 QStringLiteral("line %1: a list holds at most 200000 entries; the 2 from here on were left out")
+                                                     .arg(userlists::kMaxEntries + 4)}));
     }
 
     // What a list says of its streams and where its guide is are kept with

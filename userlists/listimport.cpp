@@ -22,6 +22,7 @@ struct Target {
     QString target;
     std::optional<ListProblem::Kind> problem = {};  // why the entry is skipped
     QString detail = {};
+    qint64 number = 0;
 };
 
 Target skipped(ListProblem::Kind kind, const QString &detail = {})
@@ -58,6 +59,9 @@ Target classify(const QString &written, const ListSource &source)
         return skipped(ListProblem::Kind::DashAddress);
     if (std::any_of(written.cbegin(), written.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
         return skipped(ListProblem::Kind::ControlInAddress);
+    // UTF-8 takes at most three bytes a UTF-16 unit.
+    if (written.size() * 3 > kMaxAddressBytes && written.toUtf8().size() > kMaxAddressBytes)
+        return {catalog::ActionKind::None, {}, ListProblem::Kind::AddressTooLong, {}, kMaxAddressBytes};
 
     const QString scheme = schemeOf(written);
     if (isStreamScheme(scheme)) {
@@ -96,8 +100,13 @@ bool looksBinary(const QByteArray &content)
     return QByteArrayView(content).first(std::min<qsizetype>(content.size(), 64 * 1024)).contains('\0');
 }
 
+bool isExtendedM3u(const QByteArray &content);
+
 bool looksLikeWebPage(const QByteArray &content, const QByteArray &contentType)
 {
+    // Panel servers often serve a list as a web page: its content tells.
+    if (isExtendedM3u(content))
+        return false;
     if (contentType.trimmed().toLower().startsWith("text/html"))
         return true;
     QByteArrayView view(content);
@@ -144,8 +153,7 @@ QString nameFromSource(const QString &location, bool isAddress)
 {
     const QString part = lastPart(location, isAddress);
     const QString base = part.contains(QLatin1Char('.')) ? part.section(QLatin1Char('.'), 0, -2) : part;
-    QString name = base.trimmed();
-    name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    QString name = shownCaption(base);
     name = name.left(kMaxNameLength);
     return name.isEmpty() ? QStringLiteral("列表") : name;
 }
@@ -249,15 +257,22 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
     const auto lastChannel = [&groups, &last]() -> Channel * {
         return last.second == size_t(-1) ? nullptr : &groups[last.first].channels[last.second];
     };
+    qsizetype kept = 0;
     for (const playlists::Item &item : playlist.items) {
+        if (kept == kMaxEntries) {
+            const qsizetype left = playlist.items.size() - (&item - playlist.items.data());
+            skipped.push_back({ListProblem::Kind::PastEntryCap, item.line, {}, kMaxEntries, left});
+            break;
+        }
         const Target target = classify(item.target.trimmed(), source);
         if (target.problem) {
-            skipped.push_back({*target.problem, item.line, target.detail});
+            skipped.push_back({*target.problem, item.line, target.detail, target.number});
             ++unusable;
             if (!item.alternative)
                 last.second = size_t(-1);
             continue;
         }
+        ++kept;
         catalog::Entry entry;
         entry.action = target.action;
         entry.target = target.target;
@@ -269,14 +284,14 @@ ImportResult importPlaylist(const QByteArray &content, const ListSource &source,
             channel->take(std::move(entry));
             continue;
         }
-        QString caption = item.title.trimmed();
+        QString caption = shownCaption(item.title);
         // An entry without a title shows its file's name or its address,
         // a password in it masked: menus and the find pop-up show captions.
         if (caption.isEmpty()) {
             caption = target.action == catalog::ActionKind::LocalFile ? QFileInfo(target.target).fileName()
                                                                       : catalog::maskedPassword(target.target);
         }
-        const QString groupCaption = item.group.trimmed();
+        const QString groupCaption = shownCaption(item.group);
         size_t groupIndex = 0;
         if (!groupCaption.isEmpty()) {
             auto found = groupAt.constFind(groupCaption);

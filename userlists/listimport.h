@@ -14,6 +14,12 @@ namespace userlists {
 
 // At most this much of a playlist is read, from a file or an address.
 inline constexpr qint64 kMaxPlaylistBytes = 32 * 1024 * 1024;
+// At most this many of its entries are kept (the largest lists in use hold
+// tens of thousands): the menus, the search and the kept file stay bounded.
+inline constexpr qsizetype kMaxEntries = 200'000;
+// No player takes an address longer than this; the command line that would
+// hand it over could not hold it either.
+inline constexpr qsizetype kMaxAddressBytes = 8 * 1024;
 
 // Where a playlist's content came from, for its relative entries and for
 // what it may name.

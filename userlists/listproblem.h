@@ -59,6 +59,8 @@ struct ListProblem {
         WindowsPath,
         NotAStream,          // `detail`: what was written
         NotMedia,            // `detail`: the file's name
+        AddressTooLong,      // `number`: the most bytes an address has
+        PastEntryCap,        // `number`: the most entries a list has; `total` items left out from here
     };
     enum class FileFault { None, Folder, NotRegular, TooLarge, System };
 

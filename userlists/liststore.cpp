@@ -202,6 +202,18 @@ bool readBody(QByteArrayView body, UserList *list)
     return in.ok() && in.atEnd();
 }
 
+// Lists kept by earlier versions show as those imported now.
+void cleanCaptions(UserList *list)
+{
+    for (catalog::Entry &child : list->root.children) {
+        child.caption = shownCaption(child.caption);
+        for (catalog::Entry &entry : child.children) {
+            if (child.action != catalog::ActionKind::Sources)
+                entry.caption = shownCaption(entry.caption);
+        }
+    }
+}
+
 // -- Formats 1 and 2, as earlier versions kept lists ----------------------------
 
 bool readOldEntry(QDataStream &in, quint32 format, catalog::Entry *entry)
@@ -326,6 +338,8 @@ bool deserialized(const QByteArray &bytes, UserList *list, QString *problem)
         return fail(QStringLiteral("damaged"));
     if (!(format >= 3 ? readBody(body, list) : readOldBody(body, format, list)))
         return fail(QStringLiteral("damaged"));
+    if (format < 3)
+        cleanCaptions(list);
     nameEntries(list);
     compactPinyin(list);
     return true;

@@ -158,6 +158,10 @@ QString listText(const ListProblem &problem, const std::vector<ListProblem> &ski
         return QStringLiteral("“%1”不是流地址").arg(problem.detail);
     case Kind::NotMedia:
         return QStringLiteral("“%1”不是媒体文件或播放列表").arg(problem.detail);
+    case Kind::AddressTooLong:
+        return QStringLiteral("地址长于 %1 字节，已拒绝").arg(problem.number);
+    case Kind::PastEntryCap:
+        return QStringLiteral("一个列表最多 %1 个条目，从这里起的 %2 个没有导入").arg(problem.number).arg(problem.total);
     }
     return {};
 }

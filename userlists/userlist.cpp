@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace userlists {
 namespace {
 
@@ -143,6 +145,27 @@ QString sourceCaption(int number)
     if (ones > 0)
         caption += QChar(digits[ones]);
     return caption;
+}
+
+QString shownCaption(const QString &caption)
+{
+    const auto moves = [](QChar c) {
+        const char16_t u = c.unicode();
+        return c.category() == QChar::Other_Control || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)
+               || u == 0x200E || u == 0x200F || u == 0x061C;
+    };
+    if (std::none_of(caption.cbegin(), caption.cend(), moves))
+        return caption.trimmed();
+    QString shown;
+    shown.reserve(caption.size());
+    for (const QChar c : caption) {
+        // A tab or line break between words stays a blank between them.
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            shown += u' ';
+        else if (!moves(c))
+            shown += c;
+    }
+    return shown.trimmed();
 }
 
 QString channelNameOf(const QString &entryName)

@@ -49,6 +49,12 @@ inline bool isGroup(const catalog::Entry &child)
     return child.action == catalog::ActionKind::None;
 }
 
+// A title or a group's name as the menus and the find pop-up show it: the
+// characters that would move other text (tabs, line breaks, controls, the
+// bidirectional embeddings, overrides and isolates) are dropped, blanks at
+// either end too, so that "\u202Egnp.exe" cannot pass for "exe.png".
+QString shownCaption(const QString &caption);
+
 // A channel's sources are "源一", "源二", … "源九十九", then "源100", as the
 // catalog's are 地址一, 地址二.
 QString sourceCaption(int number);
