@@ -247,6 +247,26 @@ private slots:
             << QStringList{"央视|CCTV-1|c|http://a.example/1.m3u8 http://b.example/1.m3u8", "央视|CCTV-2|s|http://a.example/2.m3u8",
                            "卫视|CCTV-1|s|http://c.example/1.m3u8", "|湖南卫视|c|http://a.example/hn http://b.example/hn"}
             << QStringList{"line 11: 'smb:' is not a stream a player opens"};
+        // Windows' "Unicode": UTF-16, little-endian with its mark, or
+        // big-endian without one; XML saying so.
+        const auto utf16 = [](const QString &text, bool bigEndian, bool mark) {
+            QByteArray bytes = mark ? QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE") : QByteArray();
+            for (const QChar c : text) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+            }
+            return bytes;
+        };
+        const QString m3u16 = QStringLiteral("#EXTM3U\n#EXTINF:-1 group-title=\"央视\",CCTV-1 综合\nhttp://a.example/1\n");
+        QTest::newRow("UTF-16 with its mark") << utf16(m3u16, false, true) << true
+                                              << QStringList{"央视|CCTV-1 综合|s|http://a.example/1"} << QStringList();
+        QTest::newRow("UTF-16 big-endian without a mark") << utf16(m3u16, true, false) << true
+                                                          << QStringList{"央视|CCTV-1 综合|s|http://a.example/1"} << QStringList();
+        QTest::newRow("XSPF declared UTF-16")
+            << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<playlist version=\"1\" "
+                                    "xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>http://a.example/x</location>"
+                                    "<title>新闻</title></track></trackList></playlist>\n"), false, true)
+            << true << QStringList{"|新闻|s|http://a.example/x"} << QStringList();
         QTest::newRow("titles keep no character that moves other text")
             << QByteArray("#EXTM3U\n#EXTINF:-1 group-title=\"\xE2\x80\xAE\xE6\x96\xB0\xE9\x97\xBB\",rlo \xE2\x80\xAEgnp.exe\n"
                           "http://a.example/r\n#EXTINF:-1,a\tb\xE2\x81\xA6" "c\xE2\x81\xA9\nhttp://a.example/t\n")

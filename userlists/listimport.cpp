@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace userlists {
@@ -95,6 +96,46 @@ Target classify(const QString &written, const ListSource &source)
     return localFile(path);
 }
 
+// A list saved as UTF-16 (Windows' "Unicode"), by its byte-order mark or,
+// without one, by the zero bytes of its ASCII half: the same list in UTF-8,
+// an XML declaration of UTF-16 made one of UTF-8; none for other content.
+std::optional<QByteArray> fromUtf16(const QByteArray &content)
+{
+    QStringDecoder::Encoding encoding;
+    qsizetype skip = 0;
+    if (content.startsWith("\xFF\xFE")) {
+        encoding = QStringDecoder::Utf16LE;
+        skip = 2;
+    } else if (content.startsWith("\xFE\xFF")) {
+        encoding = QStringDecoder::Utf16BE;
+        skip = 2;
+    } else {
+        const qsizetype looked = std::min<qsizetype>(content.size(), 4096) & ~qsizetype(1);
+        if (looked < 8)
+            return std::nullopt;
+        qsizetype little = 0, big = 0;
+        for (qsizetype at = 0; at < looked; at += 2) {
+            little += content[at] != 0 && content[at + 1] == 0;
+            big += content[at] == 0 && content[at + 1] != 0;
+        }
+        const qsizetype pairs = looked / 2;
+        if (little * 10 >= pairs * 9)
+            encoding = QStringDecoder::Utf16LE;
+        else if (big * 10 >= pairs * 9)
+            encoding = QStringDecoder::Utf16BE;
+        else
+            return std::nullopt;
+    }
+    QStringDecoder decoder(encoding);
+    QString text = decoder.decode(QByteArrayView(content).sliced(skip));
+    if (decoder.hasError() || text.contains(QChar(0)))
+        return std::nullopt;
+    static const QRegularExpression declared(QStringLiteral("^(\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"'])utf-16(le|be)?([\"'])"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    text.replace(declared, QStringLiteral("\\1UTF-8\\3"));
+    return text.toUtf8();
+}
+
 bool looksBinary(const QByteArray &content)
 {
     return QByteArrayView(content).first(std::min<qsizetype>(content.size(), 64 * 1024)).contains('\0');
@@ -171,16 +212,17 @@ std::optional<ListProblem> nameProblem(const QString &name)
     return std::nullopt;
 }
 
-ImportResult importPlaylist(const QByteArray &content, const ListSource &source, const QString &name)
+ImportResult importPlaylist(const QByteArray &bytes, const ListSource &source, const QString &name)
 {
     ImportResult result;
     using Kind = ListProblem::Kind;
-    if (content.trimmed().isEmpty()) {
-        result.error = ListProblem{Kind::Empty};
+    if (bytes.size() > kMaxPlaylistBytes) {
+        result.error = ListProblem{Kind::TooLarge, 0, {}, kMaxPlaylistBytes};
         return result;
     }
-    if (content.size() > kMaxPlaylistBytes) {
-        result.error = ListProblem{Kind::TooLarge, 0, {}, kMaxPlaylistBytes};
+    const QByteArray content = fromUtf16(bytes).value_or(bytes);
+    if (content.trimmed().isEmpty()) {
+        result.error = ListProblem{Kind::Empty};
         return result;
     }
     if (looksBinary(content)) {

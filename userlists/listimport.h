@@ -37,7 +37,8 @@ struct ImportResult {
     bool ok() const { return !error; }
 };
 
-// Reads a playlist (M3U, M3U8, XSPF, PLS or ASX) into a list named `name`.
+// Reads a playlist (M3U, M3U8, XSPF, PLS or ASX; UTF-8, UTF-16, or GB18030
+// for a plain .m3u) into a list named `name`.
 // A binary, empty, over-size or non-playlist content (a web page) is
 // refused with the reason. Entries are kept when they name what a player
 // opens: from an address, network streams only (http, https, rtsp, rtmp,
