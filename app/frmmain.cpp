@@ -241,11 +241,10 @@ void FrmMain::connectUserLists()
 void FrmMain::refreshAllLists()
 {
     m_lists.refresh({}, [this](const std::vector<userlists::Report> &reports) {
-        QStringList told;
-        for (const userlists::Report &report : reports)
-            told << userlists::reportText(report, true);
-        widgets::openMessageBox(told.isEmpty() ? QStringLiteral("还没有列表。") : told.join(QStringLiteral("\n\n")),
-                                 QString(), this, {});
+        if (reports.empty())
+            widgets::openMessageBox(QStringLiteral("还没有列表。"), QString(), this, {});
+        else
+            userlists::tellRefreshed(m_lists, reports, this);
     });
 }
 

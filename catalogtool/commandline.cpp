@@ -141,10 +141,11 @@ const char kRemoveUsage[] =
     "Removes the list, and its entries from the favourites and recent opens.\n";
 
 const char kRefreshUsage[] =
-    "Usage: kesmira-catalog refresh [NAME]\n"
+    "Usage: kesmira-catalog refresh [--force] [NAME]\n"
     "\n"
     "Reads every list (or the one named) again from its file or address. A list\n"
-    "that cannot be read keeps its last copy; the exit status is then 2.\n";
+    "that cannot be read keeps its last copy; the exit status is then 2. So does\n"
+    "one that comes with less than half its entries, unless --force is given.\n";
 
 // One run of the program: its options, its output and how it ends.
 class Invocation {
@@ -557,14 +558,15 @@ int removeCommand(Kept &kept, const QStringList &arguments)
 int refreshCommand(Kept &kept, const QStringList &arguments)
 {
     Invocation run(arguments, kRefreshUsage);
-    if (int status = ExitOk; !run.parse({}, &status, 1))
+    const QCommandLineOption force(QStringLiteral("force"));
+    if (int status = ExitOk; !run.parse({force}, &status, 1))
         return run.finish(status);
     const QString name = argumentText(run.parser.positionalArguments().value(0));
     const std::shared_ptr<const userlists::Lists> lists = kept.lists.lists();
     if (!name.isEmpty() && std::none_of(lists->begin(), lists->end(), [&name](const auto &list) { return list->name == name; }))
         return run.finish(run.failure(QStringLiteral("there is no list named \"%1\"").arg(printable(name))));
     const auto reports = waitFor<std::vector<userlists::Report>>(
-        [&](auto done) { kept.lists.refresh(name, done); });
+        [&](auto done) { kept.lists.refresh(name, done, run.parser.isSet(force)); });
     int status = ExitOk;
     for (const userlists::Report &report : reports) {
         if (report.ok()) {

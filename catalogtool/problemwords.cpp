@@ -107,6 +107,8 @@ QString listText(const userlists::ListProblem &problem, const std::vector<userli
         return QStringLiteral("none of its %1 entries can be opened (%2)")
             .arg(problem.total)
             .arg(skipped.empty() ? QString() : problemText(skipped.front()));
+    case Kind::Shrank:
+        return QStringLiteral("it now has %1 entries where it had %2 (refresh --force takes it so)").arg(problem.number).arg(problem.total);
     case Kind::NotKept:
         return QStringLiteral("it could not be kept: ") + problem.detail;
     case Kind::NotRemoved:

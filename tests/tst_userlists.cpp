@@ -740,6 +740,41 @@ private slots:
     }
 
     // Once a day at most, and only for lists from addresses.
+    // A refresh that brings far less than the list had (a server's bad
+    // moment) keeps the list unless forced; a favourite that is not there
+    // for a while stays kept, and shows again once its entry is back.
+    void shortRefreshKeepsTheList()
+    {
+        const QByteArray full = "#EXTM3U\n#EXTINF:-1,A\nhttp://a.example/a\n#EXTINF:-1,B\nhttp://a.example/b\n"
+                                "#EXTINF:-1,C\nhttp://a.example/c\n#EXTINF:-1,D\nhttp://a.example/d\n";
+        plan(200, full);
+        QVERIFY(importNow(m_base + QStringLiteral("/short.m3u")).ok());
+        const QString favourite = listNamed(QStringLiteral("short"))->root.children.back().name;
+        m_kept->habits.setFavourite(favourite, true);
+
+        plan(200, "#EXTM3U\n#EXTINF:-1,A\nhttp://a.example/a\n");
+        std::vector<userlists::Report> reports = refreshNow(QStringLiteral("short"));
+        QCOMPARE(reports.size(), size_t(1));
+        QCOMPARE(errorOf(reports.front()), QStringLiteral("it now has 1 entries where it had 4 (refresh --force takes it so)"));
+        QCOMPARE(listNamed(QStringLiteral("short"))->entryCount(), 4);
+        QVERIFY(m_kept->directory.find(favourite));
+
+        std::optional<std::vector<userlists::Report>> forced;
+        m_kept->lists.refresh(QStringLiteral("short"), [&forced](std::vector<userlists::Report> done) { forced = done; }, true);
+        QTRY_VERIFY_WITH_TIMEOUT(forced.has_value(), 20000);
+        QVERIFY(forced->front().ok());
+        QCOMPARE(listNamed(QStringLiteral("short"))->entryCount(), 1);
+        QVERIFY(!m_kept->directory.find(favourite));
+        m_kept->habits.flush();
+        restart();
+        QCOMPARE(m_kept->habits.favourites(), QStringList{favourite});
+
+        plan(200, full);
+        QVERIFY(refreshNow(QStringLiteral("short")).front().ok());
+        QVERIFY(m_kept->directory.find(favourite));
+        QCOMPARE(m_kept->habits.favourites(), QStringList{favourite});
+    }
+
     void refreshesInTheBackgroundOnceADay()
     {
         const QString fromFile = writeFile(QStringLiteral("files/local.m3u"), "#EXTM3U\nhttp://a.example/local\n");

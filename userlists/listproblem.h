@@ -44,6 +44,7 @@ struct ListProblem {
         LinesNotEntries,     // `number` of its `total` lines name nothing to open
         NoEntries,
         NoneUsable,          // none of its `total` entries; the skips say why
+        Shrank,              // a refresh gave `number` entries of the `total` kept: kept unless forced
         NotKept,             // `detail`: the system's words
         NotRemoved,          // `detail`: the system's words
         NotWritten,          // an export: `detail` the system's words

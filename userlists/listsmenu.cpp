@@ -222,9 +222,9 @@ void ListsMenu::fillList(QMenu *menu, const UserList &list)
     menu->addSeparator();
     const QString name = list.name;
     QAction *refresh = menu->addAction(QStringLiteral("更新此列表"), this, [this, name] {
-        m_lists.refresh(name, [this](const std::vector<Report> &reports) {
-            for (const Report &report : reports)
-                widgets::openMessageBox(reportText(report, true), QString(), boxOwner(), {});
+        m_lists.refresh(name, [this, menu = QPointer<ListsMenu>(this)](const std::vector<Report> &reports) {
+            if (menu)
+                tellRefreshed(m_lists, reports, boxOwner());
         });
     });
     refresh->setObjectName(QStringLiteral("refreshList"));
@@ -258,6 +258,36 @@ void ListsMenu::askToRemove(const QString &name)
         return;
     if (const std::optional<ListProblem> error = m_lists.remove(name))
         widgets::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, problemText(*error)), QString(), boxOwner(), {});
+}
+
+void tellRefreshed(UserLists &lists, const std::vector<Report> &reports, QWidget *owner)
+{
+    QStringList told;
+    for (const Report &report : reports) {
+        if (report.ok() || report.error->kind != ListProblem::Kind::Shrank) {
+            told << reportText(report, true);
+            continue;
+        }
+        // Far shorter than it was: more often a server's fault than the
+        // list's; the user decides.
+        QMessageBox box(QMessageBox::Question, QString::fromUtf16(widgets::kApplicationTitle),
+                        QStringLiteral("列表“%1”这次只读到 %2 个条目，原来有 %3 个，可能是服务器出了问题。仍要用新的内容吗？")
+                            .arg(report.name)
+                            .arg(report.error->number)
+                            .arg(report.error->total),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            told << reportText(report, true);
+            continue;
+        }
+        lists.refresh(report.name, [owner = QPointer<QWidget>(owner)](const std::vector<Report> &forced) {
+            for (const Report &one : forced)
+                widgets::openMessageBox(reportText(one, true), QString(), owner, {});
+        }, true);
+    }
+    if (!told.isEmpty())
+        widgets::openMessageBox(told.join(QStringLiteral("\n\n")), QString(), owner, {});
 }
 
 QString reportText(const Report &report, bool refreshed)

@@ -40,6 +40,10 @@ private:
 // skipped, or why it failed.
 QString reportText(const Report &report, bool refreshed);
 
+// Tells how the refreshes the user asked for went, in one box; asks first
+// whether a list that came far shorter than it was is to be taken so.
+void tellRefreshed(UserLists &lists, const std::vector<Report> &reports, QWidget *owner);
+
 // Makes a QMenu scroll instead of spreading into columns wider than the
 // screen.
 void makeScrollable(QMenu *menu);

@@ -130,6 +130,8 @@ QString listText(const ListProblem &problem, const std::vector<ListProblem> &ski
         return QStringLiteral("%1 个条目都无法打开（%2）")
             .arg(problem.total)
             .arg(skipped.empty() ? QString() : problemText(skipped.front()));
+    case Kind::Shrank:
+        return QStringLiteral("这次只读到 %1 个条目，原来有 %2 个，可能是服务器出了问题").arg(problem.number).arg(problem.total);
     case Kind::NotKept:
         return QStringLiteral("无法保存（%1）").arg(problem.detail);
     case Kind::NotRemoved:

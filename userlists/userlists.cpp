@@ -49,8 +49,10 @@ struct Imported {
     std::shared_ptr<const UserList> list;  // none when it failed
 };
 
-// Parses the content as the list `name` and keeps it on disk.
-Imported importContent(const QByteArray &content, const ListSource &source, const QString &name)
+// Parses the content as the list `name` and keeps it on disk, unless it
+// has fewer than `atLeast` entries.
+Imported importContent(const QByteArray &content, const ListSource &source, const QString &name, qsizetype atLeast,
+                       qsizetype before)
 {
     Imported imported{{name, nameProblem(name), 0, {}}, nullptr};
     if (!imported.report.ok())
@@ -60,6 +62,10 @@ Imported importContent(const QByteArray &content, const ListSource &source, cons
     imported.report.skipped = result.skipped;
     if (!result.ok()) {
         imported.report.error = result.error;
+        return imported;
+    }
+    if (result.list.entryCount() < atLeast) {
+        imported.report.error = ListProblem{Kind::Shrank, 0, {}, result.list.entryCount(), before};
         return imported;
     }
     if (const QString error = store::save(result.list); !error.isEmpty()) {
@@ -72,22 +78,35 @@ Imported importContent(const QByteArray &content, const ListSource &source, cons
     return imported;
 }
 
+// What a read of a list wants of it.
+struct Reading {
+    QString location;
+    bool isAddress = false;
+    QString name;
+    ListProblem::Kind whenMissing = ListProblem::Kind::NoSuchFile;  // a file that is not there
+    // A refresh keeps the last copy when less than half of it comes, which
+    // is more often a server's fault than the list's; unless forced.
+    qsizetype before = 0;
+    bool force = false;
+    qsizetype atLeast() const { return force ? 0 : (before + 1) / 2; }
+};
+
 // Fetches the list's address (on this thread, as transfers run) or reads
 // its file, then parses and keeps it, off the window's thread; `then` runs
-// on the window's thread. `whenMissing` tells a file that is not there.
-void readList(QObject *context, const QString &location, bool isAddress, const QString &name,
-              ListProblem::Kind whenMissing, std::function<void(Imported)> then)
+// on the window's thread.
+void readList(QObject *context, const Reading &reading, std::function<void(Imported)> then)
 {
-    if (isAddress) {
-        fetchList(location, context, [context, location, name, then](Fetched fetched) {
+    if (reading.isAddress) {
+        fetchList(reading.location, context, [context, reading, then](Fetched fetched) {
             if (fetched.error) {
-                then(Imported{{name, fetched.error, 0, {}}, nullptr});
+                then(Imported{{reading.name, fetched.error, 0, {}}, nullptr});
                 return;
             }
             inBackground<Imported>(
                 context,
-                [body = std::move(fetched.body), type = fetched.contentType, location, name] {
-                    return importContent(body, ListSource{location, true, type}, name);
+                [body = std::move(fetched.body), type = fetched.contentType, reading] {
+                    return importContent(body, ListSource{reading.location, true, type}, reading.name, reading.atLeast(),
+                                         reading.before);
                 },
                 then);
         });
@@ -95,11 +114,12 @@ void readList(QObject *context, const QString &location, bool isAddress, const Q
     }
     inBackground<Imported>(
         context,
-        [location, name, whenMissing] {
-            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(location), kMaxPlaylistBytes);
+        [reading] {
+            const platform::FileContent file = platform::readRegularFile(QFile::encodeName(reading.location), kMaxPlaylistBytes);
             if (!file.ok())
-                return Imported{{name, fileProblem(file, whenMissing), 0, {}}, nullptr};
-            return importContent(file.bytes, ListSource{location, false}, name);
+                return Imported{{reading.name, fileProblem(file, reading.whenMissing), 0, {}}, nullptr};
+            return importContent(file.bytes, ListSource{reading.location, false}, reading.name, reading.atLeast(),
+                                 reading.before);
         },
         then);
 }
@@ -278,14 +298,14 @@ void UserLists::importFrom(const QString &fileOrAddress, const QString &wantedNa
         done({name, ListProblem{ListProblem::Kind::NameTaken, 0, name}, 0, {}});
         return;
     }
-    readList(this, location, address, name, ListProblem::Kind::NoSuchFile, [this, done](Imported imported) {
+    readList(this, {location, address, name}, [this, done](Imported imported) {
         if (imported.list)
             put(imported.list);
         done(imported.report);
     });
 }
 
-void UserLists::refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done)
+void UserLists::refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done, bool force)
 {
     load();
     std::vector<std::shared_ptr<const UserList>> pending;
@@ -295,11 +315,12 @@ void UserLists::refresh(const QString &onlyName, std::function<void(std::vector<
     }
     // Taken one after another from the end, so reversed: reports in name order.
     std::reverse(pending.begin(), pending.end());
-    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done));
+    refreshNext(std::move(pending), std::make_shared<std::vector<Report>>(), std::move(done), force);
 }
 
 void UserLists::refreshNext(std::vector<std::shared_ptr<const UserList>> pending,
-                            std::shared_ptr<std::vector<Report>> reports, std::function<void(std::vector<Report>)> done)
+                            std::shared_ptr<std::vector<Report>> reports, std::function<void(std::vector<Report>)> done,
+                            bool force)
 {
     if (pending.empty()) {
         done(std::move(*reports));
@@ -307,13 +328,13 @@ void UserLists::refreshNext(std::vector<std::shared_ptr<const UserList>> pending
     }
     const std::shared_ptr<const UserList> list = pending.back();
     pending.pop_back();
-    const std::function<void(Imported)> next = [this, pending, reports, done](Imported imported) {
+    const std::function<void(Imported)> next = [this, pending, reports, done, force](Imported imported) {
         if (imported.list)
             put(imported.list);
         reports->push_back(imported.report);
-        refreshNext(pending, reports, done);
+        refreshNext(pending, reports, done, force);
     };
-    readList(this, list->source, list->fromAddress, list->name, ListProblem::Kind::FileGone, next);
+    readList(this, {list->source, list->fromAddress, list->name, ListProblem::Kind::FileGone, list->entryCount(), force}, next);
 }
 
 void UserLists::refreshIfDue(std::function<void(std::vector<Report>)> done)

@@ -74,8 +74,10 @@ public:
     // refreshed instead (the report says so). `done` runs on this thread.
     void importFrom(const QString &fileOrAddress, const QString &name, std::function<void(Report)> done);
     // Reads every list again from where it came, or only the one named;
-    // one report a list, in name order. A list that fails keeps its copy.
-    void refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done);
+    // one report a list, in name order. A list that fails keeps its copy,
+    // and so does one that comes with less than half its entries, unless
+    // forced (ListProblem::Kind::Shrank).
+    void refresh(const QString &onlyName, std::function<void(std::vector<Report>)> done, bool force = false);
     // Refreshes the lists from addresses if that was last done a day ago or
     // more, and tells how each went; otherwise tells at once of none. For
     // the window, once it is up.
@@ -115,7 +117,7 @@ private:
     void changedHere();
     void put(std::shared_ptr<const UserList> list);
     void refreshNext(std::vector<std::shared_ptr<const UserList>> pending, std::shared_ptr<std::vector<Report>> reports,
-                     std::function<void(std::vector<Report>)> done);
+                     std::function<void(std::vector<Report>)> done, bool force = false);
 
     catalog::Directory &m_directory;
     std::shared_ptr<const Lists> m_lists;
