@@ -39,6 +39,8 @@ QString problemText(const catalog::Problem &problem)
     switch (problem.kind) {
     case Kind::ListSetAside:
         return QStringLiteral("一个保存的列表无法读取，已改名保存为：\n%1").arg(problem.path);
+    case Kind::ListsUnreadable:
+        return QStringLiteral("无法读取保存列表的文件夹 %1：我的列表暂时不显示任何列表。").arg(problem.path);
     case Kind::HabitsSetAside:
         return QStringLiteral("%1，已改名保存为 %2。收藏和最近打开从空的列表开始。")
             .arg(habitsFileText(problem.cause), problem.path);

@@ -30,6 +30,7 @@ public:
 struct Problem {
     enum class Kind {
         ListSetAside,     // a kept list could not be read: `path` is the name it was kept under
+        ListsUnreadable,  // the lists' folder `path` cannot be read: none of them is shown
         HabitsSetAside,   // the favourites file could not be used: `path` is the name it was kept under
         HabitsLeftAlone,  // nor could it be set aside, or it is no file: `path` is not written this time
         HabitsNotKept,    // a change to the favourites could not be written to `path`

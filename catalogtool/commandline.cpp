@@ -514,6 +514,9 @@ int listsCommand(Kept &kept, const QStringList &arguments)
     if (int status = ExitOk; !run.parse({kJson}, &status))
         return run.finish(status);
     const std::shared_ptr<const userlists::Lists> lists = kept.lists.lists();
+    // Told already, on standard error; none shown is no answer of none.
+    if (kept.lists.folderUnreadable())
+        return run.finish(ExitUsage);
     if (run.parser.isSet(kJson)) {
         QJsonArray array;
         for (const std::shared_ptr<const userlists::UserList> &list : *lists) {

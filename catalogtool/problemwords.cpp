@@ -161,6 +161,8 @@ QString problemText(const catalog::Problem &problem)
     switch (problem.kind) {
     case Kind::ListSetAside:
         return QStringLiteral("a kept list could not be read and was set aside as %1").arg(path);
+    case Kind::ListsUnreadable:
+        return QStringLiteral("the lists' folder %1 cannot be read: no list is shown").arg(path);
     case Kind::HabitsSetAside:
         return QStringLiteral("the favourites and recent opens could not be used (%1) and were set aside as %2; "
                               "they start empty")

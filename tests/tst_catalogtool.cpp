@@ -363,6 +363,26 @@ private slots:
         QVERIFY2(ran.outText().contains(QLatin1String("kept-whole")), qPrintable(ran.outText() + ran.errText()));
     }
 
+    // A lists folder that cannot be read is said so, and is no answer of
+    // "no lists": the status fails.
+    void listsFolderUnreadable()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data/kesmira"))));
+        QFile notAFolder(home.filePath(QStringLiteral("data/kesmira/lists")));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("lists")});
+        const support::ProcessRun ran = support::finishProcess(process);
+        QCOMPARE(ran.exitCode, 2);
+        QVERIFY2(ran.errText().contains(QLatin1String("cannot be read: no list is shown")), qPrintable(ran.errText()));
+    }
+
     void favouritesAndRecent()
     {
         QTemporaryDir data;

@@ -349,6 +349,11 @@ Loaded loadAll()
 {
     Loaded loaded;
     const QDir dir(folder());
+    const QFileInfo folderInfo(dir.path());
+    if (folderInfo.exists() && (!folderInfo.isDir() || !folderInfo.isReadable() || !folderInfo.isExecutable())) {
+        loaded.folderUnreadable = true;
+        return loaded;
+    }
     for (const QFileInfo &file : dir.entryInfoList({QLatin1String("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Name)) {
         const QString path = file.absoluteFilePath();
         const platform::FileContent content = platform::readRegularFile(QFile::encodeName(path), kMaxFileBytes);

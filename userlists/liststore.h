@@ -20,6 +20,9 @@ struct Loaded {
     // Files that could not be used, already set aside: one line each,
     // naming the new file. The lists in them are not shown.
     QStringList setAside;
+    // The folder is there but cannot be read (or is no folder): what it
+    // holds is not known, which is not the same as none.
+    bool folderUnreadable = false;
 };
 
 // Every list in the folder. A damaged, over-size or foreign file is renamed

@@ -167,6 +167,9 @@ void UserLists::take(Read read)
     m_folder->follow();
     for (const QString &aside : std::as_const(read.loaded.setAside))
         m_directory.tell({catalog::Problem::Kind::ListSetAside, aside});
+    m_folderUnreadable = read.loaded.folderUnreadable;
+    if (m_folderUnreadable)
+        m_directory.tell({catalog::Problem::Kind::ListsUnreadable, store::folder()});
 }
 
 void UserLists::readAgain()

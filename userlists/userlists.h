@@ -55,6 +55,9 @@ public:
     // Whether the lists have been read: the window's menus and the find
     // pop-up show them once they are, and read them with whenRead.
     bool isRead() const { return bool(m_lists); }
+    // Whether the folder could not be read when the lists last were (the
+    // directory was told): what they are is not known.
+    bool folderUnreadable() const { return m_folderUnreadable; }
     // Runs `then` on this thread once the lists have been read: at once if
     // they have, else when they have been, off the window's thread (and
     // changed() is emitted first). Nothing runs once `context` is gone.
@@ -128,6 +131,7 @@ private:
     Stamps m_stamps;
     quint64 m_replaced = 0;  // each new set of lists
     bool m_reading = false;
+    bool m_folderUnreadable = false;
     // Waiting for the first read, which runs while this is not empty.
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_waitingForRead;
     // The entries of every list by name, made on the first lookup of a set.
