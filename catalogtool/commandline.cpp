@@ -586,20 +586,8 @@ int refreshCommand(Kept &kept, const QStringList &arguments)
     return run.finish(status);
 }
 
-}  // namespace
-
-int run(const QList<QByteArray> &argumentBytes)
+int runCommand(Kept &kept, const QStringList &arguments)
 {
-    catalog::Directory directory;
-    userlists::UserLists lists(directory);
-    favourites::Habits habits(directory);
-    Kept kept{directory, lists, habits};
-    QObject::connect(&directory, &catalog::Directory::problem, [](const catalog::Problem &problem) {
-        Console(QStringLiteral("kesmira-catalog")).err(QStringLiteral("kesmira-catalog: %1\n").arg(problemText(problem)));
-    });
-    QStringList arguments;
-    for (const QByteArray &bytes : argumentBytes)
-        arguments << argumentFromBytes(bytes);
     const QString command = arguments.value(1);
     if (command == QLatin1String("list"))
         return listCommand(kept, arguments);
@@ -629,6 +617,27 @@ int run(const QList<QByteArray> &argumentBytes)
         return program.finish(program.usageError(QStringLiteral("no command given (list, export, check, import, lists, remove or refresh)")));
     return program.finish(program.usageError(
         QStringLiteral("unknown command '%1' (list, export, check, import, lists, remove or refresh)").arg(shownArgument(command))));
+}
+
+}  // namespace
+
+int run(const QList<QByteArray> &argumentBytes)
+{
+    catalog::Directory directory;
+    userlists::UserLists lists(directory);
+    favourites::Habits habits(directory);
+    Kept kept{directory, lists, habits};
+    QObject::connect(&directory, &catalog::Directory::problem, [](const catalog::Problem &problem) {
+        Console(QStringLiteral("kesmira-catalog")).err(QStringLiteral("kesmira-catalog: %1\n").arg(problemText(problem)));
+    });
+    QStringList arguments;
+    for (const QByteArray &bytes : argumentBytes)
+        arguments << argumentFromBytes(bytes);
+    const int status = runCommand(kept, arguments);
+    // What was told for later (a damaged file set aside as it was read) is
+    // told before the tool ends, with no event loop to wait for.
+    QCoreApplication::sendPostedEvents();
+    return status;
 }
 
 }  // namespace catalogtool

@@ -72,18 +72,27 @@ HabitsRead readHabits(const QString &path)
         return {{}, catalog::Problem{catalog::Problem::Kind::HabitsLeftAlone, path, catalog::Problem::Cause::NotAFile},
                 true};
     }
+    const ParsedHabits parsed = parseHabits(file.bytes);
+    if (!parsed.data) {
+        const bool newer = parsed.cause == catalog::Problem::Cause::Newer;
+        return setAsideProblem(path, newer ? "newer" : "damaged", parsed.cause);
+    }
+    return {*parsed.data, std::nullopt, false};
+}
+
+ParsedHabits parseHabits(const QByteArray &bytes)
+{
+    using Cause = catalog::Problem::Cause;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     const QJsonObject root = document.object();
     if (error.error != QJsonParseError::NoError || !document.isObject()
         || !root.value(QLatin1String("format")).isDouble())
-        return setAsideProblem(path, "damaged", catalog::Problem::Cause::Damaged);
+        return {std::nullopt, Cause::Damaged};
     if (root.value(QLatin1String("format")).toInt() > kHabitsFormat)
-        return setAsideProblem(path, "newer", catalog::Problem::Cause::Newer);
-    const std::optional<HabitsData> data = parse(root);
-    if (!data)
-        return setAsideProblem(path, "damaged", catalog::Problem::Cause::Damaged);
-    return {*data, std::nullopt, false};
+        return {std::nullopt, Cause::Newer};
+    std::optional<HabitsData> data = parse(root);
+    return {std::move(data), data ? Cause::None : Cause::Damaged};
 }
 
 QByteArray habitsToJson(const HabitsData &data)
@@ -104,7 +113,7 @@ std::optional<catalog::Problem> writeHabits(const QString &path, const QByteArra
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::NotAFile};
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!platform::makePrivateFolder(info.absolutePath()))
         return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::NoFolder};
     if (const QString error = platform::writeUserFile(path, json); !error.isEmpty())
         return Problem{Problem::Kind::HabitsNotKept, path, Problem::Cause::WriteFailed, error};

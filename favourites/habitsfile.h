@@ -47,6 +47,13 @@ struct HabitsRead {
 // something other than a regular file, which is left alone.
 HabitsRead readHabits(const QString &path);
 
+// What a file's bytes hold, or why they cannot be used (Damaged, Newer).
+struct ParsedHabits {
+    std::optional<HabitsData> data;
+    catalog::Problem::Cause cause = catalog::Problem::Cause::None;
+};
+ParsedHabits parseHabits(const QByteArray &bytes);
+
 QByteArray habitsToJson(const HabitsData &data);
 
 // Writes the file whole through a temporary file and a rename, so a reader

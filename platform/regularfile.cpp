@@ -18,12 +18,29 @@ QString tooLargeReason(qint64 maxBytes)
     return QStringLiteral("too large (more than %1 bytes)").arg(maxBytes);
 }
 
+bool makePrivateFolder(const QString &path)
+{
+    // The folders made here are the user's alone, as the XDG base
+    // directories are to be made; those already there are left as they are.
+    QStringList made;
+    for (QString folder = QDir::cleanPath(path); !QFileInfo::exists(folder); folder = QFileInfo(folder).absolutePath()) {
+        made.prepend(folder);
+        if (QFileInfo(folder).absolutePath() == folder)
+            break;
+    }
+    if (!QDir().mkpath(path))
+        return false;
+    for (const QString &folder : std::as_const(made))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
 QString writeUserFile(const QString &path, const QByteArray &content)
 {
     const QFileInfo file(path);
     if (file.exists() && !file.isFile())
         return QStringLiteral("%1 is not a regular file").arg(path);
-    if (!QDir().mkpath(file.absolutePath()))
+    if (!makePrivateFolder(file.absolutePath()))
         return QStringLiteral("cannot make the folder %1").arg(file.absolutePath());
     QSaveFile saved(path);
     // Private, whatever the umask: what a user keeps is theirs alone.

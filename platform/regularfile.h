@@ -33,8 +33,12 @@ QString tooLargeReason(qint64 maxBytes);
 // directly and never replaced.
 QString writeFileWhole(const QByteArray &path, const QByteArray &content);
 
+// Makes the folder and those above it that are missing, each readable by
+// the user alone; false when it cannot be made.
+bool makePrivateFolder(const QString &path);
+
 // Writes one of the user's own files (settings, lists, caches) whole through
-// a temporary file beside it, making its folder first: a reader finds the
+// a temporary file beside it, making its folder first (makePrivateFolder): a reader finds the
 // old copy or the new one, never a part; readable and writable by the user
 // alone. What exists there and is not a regular file is never replaced.
 // Empty, or why it could not.

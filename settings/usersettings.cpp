@@ -76,14 +76,15 @@ void writeValue(const QString &key, const QString &value)
     QSettings *settings = store().get();
     if (!settings)
         return;
-    QDir().mkpath(QFileInfo(filePath()).absolutePath());
+    platform::makePrivateFolder(QFileInfo(filePath()).absolutePath());
     if (value.isEmpty())
         settings->remove(key);
     else
         settings->setValue(key, value);
     // Written whole through a temporary file and a rename; a failure keeps
-    // the choice for this run only.
+    // the choice for this run only. The user's alone, as the rest they keep.
     settings->sync();
+    QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void writeFlag(const QString &key, bool on)

@@ -383,6 +383,27 @@ private slots:
         QVERIFY2(ran.errText().contains(QLatin1String("cannot be read: no list is shown")), qPrintable(ran.errText()));
     }
 
+    // A damaged favourites file is set aside and said so, though the tool
+    // runs no event loop.
+    void damagedFavouritesTold()
+    {
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data/kesmira"))));
+        QFile damaged(home.filePath(QStringLiteral("data/kesmira/habits.json")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"format\": 1, \"favourites\": [");
+        damaged.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("list"), QStringLiteral("--favourites")});
+        const support::ProcessRun ran = support::finishProcess(process);
+        QCOMPARE(ran.exitCode, 0);
+        QVERIFY2(ran.errText().contains(QLatin1String("habits.json.damaged-")), qPrintable(ran.errText()));
+    }
+
     void favouritesAndRecent()
     {
         QTemporaryDir data;

@@ -555,6 +555,8 @@ private slots:
         // What the user keeps is theirs alone, whatever the umask.
         constexpr QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
         QCOMPARE(QFile::permissions(userlists::store::pathOf(QStringLiteral("体育"))), kPrivate);
+        for (const QString &folder : {userlists::store::folder(), QFileInfo(userlists::store::folder()).absolutePath()})
+            QCOMPARE(QFile::permissions(folder), kPrivate | QFile::ExeOwner | QFile::ExeUser);
         // The same file again reads that list anew; another of its name is
         // a list of its own.
         const userlists::Report again = importNow(path);

@@ -245,7 +245,8 @@ bool readOldBody(QByteArrayView body, quint32 format, UserList *list)
     list->updated = QDateTime::fromMSecsSinceEpoch(updated, Qt::UTC);
     // Every node takes bytes: a count beyond them is a damaged file.
     const auto plausible = [&body](quint32 count) { return qint64(count) * kLeastNode <= body.size(); };
-    if (in.status() != QDataStream::Ok || !plausible(children) || nameProblem(list->name))
+    // UTF-16 as it was kept: a lone surrogate is no name.
+    if (in.status() != QDataStream::Ok || !plausible(children) || nameProblem(list->name) || !list->name.isValidUtf16())
         return false;
     list->root.children.reserve(children);
     for (quint32 i = 0; i < children && in.status() == QDataStream::Ok; ++i) {

@@ -2,23 +2,17 @@
 // that picks the name the list came under (and so, where its content does
 // not, its format), then the content.
 #include "playlists/playlist.h"
+#include "tests/fuzz/require.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 
 namespace {
 
 const char *const kNames[] = {"list.m3u", "list.m3u8", "radio.pls", "list.xspf", "list.asx", "get.php"};
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 }  // namespace
 
