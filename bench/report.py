@@ -460,9 +460,9 @@ def main():
     w(f"| first open of 我的列表, the lists unread: the window's thread's share (its opening, then its "
       f"filling once read); until the list's submenu is there | {fmt(med([r['ms'] for r in first_open]), 2)} ms; "
       f"{fmt(med([r.get('until_filled_ms') for r in first_open]), 1)} ms | |")
-    for what, label in (("firstRead", "the lists read at their first use"),
-                        ("findPopup", "the find pop-up opening and indexing them"),
-                        ("refresh", "the list refreshed from its file")):
+    for what, label in (("firstRead", "the lists are read at their first use"),
+                        ("findPopup", "the find pop-up opens and indexes them"),
+                        ("refresh", "the list is refreshed from its file")):
         w(f"| longest stall of the window's thread while {label} | "
           f"{fmt(med([r['ms'] for r in lists_group(f'LongestStall/{what}')]), 1)} ms | |")
     list_keys = {}

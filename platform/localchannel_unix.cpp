@@ -162,7 +162,12 @@ LocalChannel::~LocalChannel()
 
 QString LocalChannel::runtimeFolder(QString *error)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // The folder the session names is the one checked: Qt would put
+    // another in place of one that is not private, where a launcher of this
+    // user started with the right one would never be found.
+    const QByteArray given = qgetenv("XDG_RUNTIME_DIR");
+    const QString folder = given.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                           : QFile::decodeName(given);
     struct stat info{};
     if (folder.isEmpty() || ::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
         *error = QStringLiteral("no runtime folder");

@@ -553,6 +553,28 @@ private slots:
 
     // A lock someone else owns is not used: the start runs on its own and
     // says why.
+    // A runtime folder others may write in is not used for the lock: the
+    // launcher says so and runs on its own.
+    void runtimeFolderNotPrivate()
+    {
+        QTemporaryDir open;
+        QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                       | QFile::ExeGroup | QFile::WriteOther | QFile::ReadOther | QFile::ExeOther));
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), open.path());
+        m_launcher.setProcessEnvironment(env);
+        m_launcher.setProcessChannelMode(QProcess::SeparateChannels);
+        m_launcher.setReadChannel(QProcess::StandardError);
+        m_launcher.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
+        QVERIFY(x11::findWindowByTitle(kWindowTitle, m_launcher.processId(), 15000) != 0);
+        QByteArray said = m_launcher.readAllStandardError();
+        QDeadlineTimer deadline(5000);
+        while (!said.contains("runs on its own") && m_launcher.waitForReadyRead(int(deadline.remainingTime())))
+            said += m_launcher.readAllStandardError();
+        QVERIFY2(said.contains("runs on its own") && said.contains("is not private to this user"), said.constData());
+        QVERIFY(QDir(open.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
     void lockOfAnotherUser()
     {
         if (::geteuid() != 0)
