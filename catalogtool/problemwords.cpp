@@ -80,6 +80,8 @@ QString listText(const userlists::ListProblem &problem, const std::vector<userli
         return QStringLiteral("the server announced two different lengths");
     case Kind::TooManyRedirects:
         return QStringLiteral("redirected too often");
+    case Kind::InsecureRedirect:
+        return QStringLiteral("redirected from https to plain http, which is refused");
     case Kind::HttpModule:
         return QStringLiteral("the program's HTTP module is unusable: %1: %2").arg(problem.module.path, moduleFaultText(problem.module));
     case Kind::TransferFailed:

@@ -57,6 +57,10 @@ public:
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(kMaxRedirects);
+        // A compressed body is inflated as it comes and held to the body's
+        // cap like any other: Qt's own check of the ratio ends such a reply
+        // only in part, and it then waits out the deadline.
+        request.setDecompressedSafetyCheckThreshold(-1);
         m_reply = m_network.get(request);
         m_reply->setReadBufferSize(kReadBufferBytes);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &QnamHttpGet::checkHeaders);
@@ -150,6 +154,8 @@ private:
             result.outcome = Outcome::ConnectionRefused;
         } else if (error == QNetworkReply::TooManyRedirectsError) {
             result.outcome = Outcome::RedirectLoop;
+        } else if (error == QNetworkReply::InsecureRedirectError) {
+            result.outcome = Outcome::InsecureRedirect;
         } else if (announced.isValid() && announced.toLongLong() != body.size()) {
             // Closed before the announced length arrived.
             result.outcome = Outcome::Truncated;

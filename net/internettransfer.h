@@ -30,6 +30,7 @@ public:
         TooLarge,           // more than the body limit, announced or sent
         ConflictingLength,  // Content-Length headers that disagree
         RedirectLoop,       // redirected again and again
+        InsecureRedirect,   // redirected from https to plain http, refused
         ModuleUnusable,     // the HTTP module is missing, damaged or foreign
     };
 

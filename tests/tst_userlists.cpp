@@ -15,6 +15,7 @@
 #include "userlists/pinyin.h"
 #include "userlists/userlists.h"
 #include "tests/support/kept.h"
+#include "tests/support/loopbackserver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -84,14 +85,16 @@ class TestUserLists : public QObject {
         return entries;
     }
 
-    void plan(int status, const QByteArray &body, const QByteArray &type = "audio/x-mpegurl")
+    void plan(int status, const QByteArray &body, const QByteArray &type = "audio/x-mpegurl", qint64 gzipInflatingTo = 0)
     {
         QFile file(m_planPath);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QJsonDocument(QJsonObject{{"status", status},
-                                             {"body_hex", QString::fromLatin1(body.toHex())},
-                                             {"content_type", QString::fromLatin1(type)}})
-                       .toJson());
+        QJsonObject plan{{"status", status},
+                         {"body_hex", QString::fromLatin1(body.toHex())},
+                         {"content_type", QString::fromLatin1(type)}};
+        if (gzipInflatingTo > 0)
+            plan.insert("gzip_inflating_to", gzipInflatingTo);
+        file.write(QJsonDocument(plan).toJson());
     }
 
     // Why an import or a refresh failed, in the catalog tool's words; empty
@@ -742,6 +745,32 @@ private slots:
     }
 
     // Once a day at most, and only for lists from addresses.
+    // A compressed answer that inflates past the cap (a few kilobytes sent,
+    // a gigabyte meant) ends as soon as it passes it, with that reason.
+    void compressedPastTheCap()
+    {
+        plan(200, "#EXTM3U\n", "audio/x-mpegurl", 256 << 20);
+        QCOMPARE(errorOf(importNow(m_base + QStringLiteral("/bomb.m3u"))), QStringLiteral("it is too large (more than 32 MiB)"));
+        // Compressed and within it, a list is a list.
+        plan(200, "#EXTM3U\nhttp://a.example/1\n", "audio/x-mpegurl", 1 << 20);
+        QCOMPARE(errorOf(importNow(m_base + QStringLiteral("/packed.m3u"))), QString());
+    }
+
+    // A list's https address redirected to plain http is refused, and said
+    // so, not as a connection that failed.
+    void httpsToHttpTold()
+    {
+        support::LoopbackServer server(support::LoopbackServer::Kind::HttpsToHttp);
+        const QSslConfiguration system = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration tls = system;
+        tls.addCaCertificate(support::LoopbackServer::tlsAuthority());
+        QSslConfiguration::setDefaultConfiguration(tls);
+        const userlists::Report report = importNow(QStringLiteral("https://127.0.0.1:%1/tv.m3u").arg(server.serverPort()));
+        QSslConfiguration::setDefaultConfiguration(system);
+        QCOMPARE(errorOf(report), QStringLiteral("redirected from https to plain http, which is refused"));
+        QCOMPARE(userlists::problemText(*report.error), QStringLiteral("服务器把 https 地址转向了不加密的 http 地址，已拒绝"));
+    }
+
     // A refresh that brings far less than the list had (a server's bad
     // moment) keeps the list unless forced; a favourite that is not there
     // for a while stays kept, and shows again once its entry is back.

@@ -55,6 +55,8 @@ QString describe(const net::InternetTransfer::Result &result)
         return QStringLiteral("更新服务器给出的文件长度前后矛盾，未能取得更新文件。");
     case Outcome::RedirectLoop:
         return QStringLiteral("更新服务器的地址被反复转向，未能取得更新文件。");
+    case Outcome::InsecureRedirect:
+        return QStringLiteral("更新服务器把加密的 https 地址转向了不加密的 http 地址，已拒绝。");
     case Outcome::ModuleUnusable:
         return QStringLiteral("检查更新所需的模块无法载入（%1）。重新安装 Kesmira 即可修复。")
             .arg(net::moduleProblemText(result.moduleProblem));

@@ -36,6 +36,8 @@ std::optional<ListProblem> outcomeProblem(const net::InternetTransfer::Result &r
         return ListProblem{Kind::TwoLengths};
     case Outcome::RedirectLoop:
         return ListProblem{Kind::TooManyRedirects};
+    case Outcome::InsecureRedirect:
+        return ListProblem{Kind::InsecureRedirect};
     case Outcome::ModuleUnusable:
     {
         ListProblem problem{Kind::HttpModule};

@@ -33,6 +33,7 @@ struct ListProblem {
         CutShort,
         TwoLengths,
         TooManyRedirects,
+        InsecureRedirect,    // from https to http
         HttpModule,          // `module`: why
         TransferFailed,
         Empty,

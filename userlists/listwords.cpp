@@ -105,6 +105,8 @@ QString listText(const ListProblem &problem, const std::vector<ListProblem> &ski
         return QStringLiteral("服务器给出了两个不同的长度");
     case Kind::TooManyRedirects:
         return QStringLiteral("转向次数太多");
+    case Kind::InsecureRedirect:
+        return QStringLiteral("服务器把 https 地址转向了不加密的 http 地址，已拒绝");
     case Kind::HttpModule:
         return QStringLiteral("程序的 HTTP 模块无法使用（%1）").arg(net::moduleProblemText(problem.module));
     case Kind::TransferFailed:

@@ -7,7 +7,7 @@ file, or on any free port. The plan is JSON:
   {"status": 200, "body_hex": "...", "content_type": "text/plain",
    "content_length": null, "content_lengths": null, "location": null,
    "delay": 0, "close_early": false, "chunked": false, "endless": false,
-   "trickle": false, "redirect_to": null}
+   "trickle": false, "redirect_to": null, "gzip_inflating_to": null}
 content_length overrides the announced length; content_lengths announces
 each of several lengths in a header of its own; location adds that header
 (a 302 to its own path is a redirect loop); close_early drops the
@@ -15,10 +15,14 @@ connection after sending the headers and the body bytes given. endless
 sends a chunked body of the given bytes over and over as fast as the
 connection takes it, trickle one byte of it every 100 ms, both until the
 client goes away. redirect_to sends every other path there with a 302
-first. A 204 or 304 has no body and announces none. Prints the
+first. gzip_inflating_to sends the body followed by that many '#' bytes,
+gzip-compressed with Content-Encoding: gzip (a few kilobytes that inflate
+to megabytes). A 204 or 304 has no body and announces none. Prints the
 port it listens on, then serves until stdin closes or it is killed.
 """
+import gzip
 import http.server
+import io
 import json
 import socketserver
 import sys
@@ -42,11 +46,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             return
         body = bytes.fromhex(plan.get("body_hex", ""))
+        inflating_to = plan.get("gzip_inflating_to")
+        if inflating_to:
+            packed = io.BytesIO()
+            with gzip.GzipFile(fileobj=packed, mode="wb", compresslevel=9) as out:
+                out.write(body)
+                block = b"#" * (1 << 20)
+                for _ in range(inflating_to >> 20):
+                    out.write(block)
+            body = packed.getvalue()
         status = plan.get("status", 200)
         endless = plan.get("endless") or plan.get("trickle")
         chunked = plan.get("chunked") or endless
         self.send_response(status)
         self.send_header("Content-Type", plan.get("content_type", "text/plain"))
+        if inflating_to:
+            self.send_header("Content-Encoding", "gzip")
         if plan.get("location"):
             self.send_header("Location", plan["location"])
         if chunked:
