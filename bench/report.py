@@ -465,6 +465,8 @@ def main():
                         ("refresh", "the list is refreshed from its file")):
         w(f"| longest stall of the window's thread while {label} | "
           f"{fmt(med([r['ms'] for r in lists_group(f'LongestStall/{what}')]), 1)} ms | |")
+    w(f"| the same while a list of 150,000 entries (near the 32 MiB an import reads) is read at its first use | "
+      f"{fmt(med([r['ms'] for r in lists_group('LongestStallAtTheCap')]), 1)} ms | |")
     list_keys = {}
     for kind, query in (("pinyin", "jingwumen 20"), ("initials", "zydst"), ("chinese", "精武门 20"),
                         ("latin", "hd 4999")):

@@ -50,24 +50,28 @@ constexpr int kGroupSize = 5000;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// `entries` channels as IPTV lists write them.
+QByteArray m3uOf(int entries)
+{
+    QRandomGenerator random(7);
+    QByteArray m3u = "#EXTM3U x-tvg-url=\"http://epg.example/e.xml\"\n";
+    for (int i = 0; i < entries; ++i) {
+        QString title;
+        for (int c = 0, n = 2 + int(random.bounded(5)); c < n; ++c)
+            title += QChar(char16_t(0x4E00 + random.bounded(3000)));
+        title += QStringLiteral(" HD%1").arg(i);
+        const QByteArray utf8 = title.toUtf8();
+        m3u += "#EXTINF:-1 tvg-id=\"ch" + QByteArray::number(i) + "\" tvg-name=\"" + utf8
+               + "\" tvg-logo=\"http://logo.example/" + QByteArray::number(i) + ".png\" group-title=\"分组"
+               + QByteArray::number(i / kGroupSize + 1) + "\"," + utf8 + "\n";
+        m3u += "http://stream" + QByteArray::number(i % 50) + ".example:8080/live/u/p/" + QByteArray::number(i) + ".ts\n";
+    }
+    return m3u;
+}
+
 QByteArray bigM3u()
 {
-    static const QByteArray made = [] {
-        QRandomGenerator random(7);
-        QByteArray m3u = "#EXTM3U x-tvg-url=\"http://epg.example/e.xml\"\n";
-        for (int i = 0; i < kEntries; ++i) {
-            QString title;
-            for (int c = 0, n = 2 + int(random.bounded(5)); c < n; ++c)
-                title += QChar(char16_t(0x4E00 + random.bounded(3000)));
-            title += QStringLiteral(" HD%1").arg(i);
-            const QByteArray utf8 = title.toUtf8();
-            m3u += "#EXTINF:-1 tvg-id=\"ch" + QByteArray::number(i) + "\" tvg-name=\"" + utf8
-                   + "\" tvg-logo=\"http://logo.example/" + QByteArray::number(i) + ".png\" group-title=\"分组"
-                   + QByteArray::number(i / kGroupSize + 1) + "\"," + utf8 + "\n";
-            m3u += "http://stream" + QByteArray::number(i % 50) + ".example:8080/live/u/p/" + QByteArray::number(i) + ".ts\n";
-        }
-        return m3u;
-    }();
+    static const QByteArray made = m3uOf(kEntries);
     return made;
 }
 
@@ -284,6 +288,36 @@ void LongestStall(benchmark::State &state, int what)
         state.SetIterationTime(probe.longestMs() / 1000);
     }
 }
+// The same first read of a list near the most an import reads (32 MiB:
+// 150,000 channels written so).
+void LongestStallAtTheCap(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
+    const userlists::ImportResult made = userlists::importPlaylist(
+        m3uOf(150000), {folder.filePath(QStringLiteral("cap.m3u")), false}, QStringLiteral("cap"));
+    if (!made.ok() || !userlists::store::save(made.list).isEmpty()) {
+        state.SkipWithError("cannot make the list");
+        qputenv("XDG_DATA_HOME", before);
+        return;
+    }
+    for (auto _ : state) {
+        catalog::Directory directory;
+        userlists::UserLists lists(directory);
+        StallProbe probe;
+        bool done = false;
+        lists.whenRead(&lists, [&done] { done = true; });
+        if (!runUntil([&done] { return done; })) {
+            state.SkipWithError("did not end");
+            break;
+        }
+        state.SetIterationTime(probe.longestMs() / 1000);
+    }
+    qputenv("XDG_DATA_HOME", before);
+}
+BENCHMARK(LongestStallAtTheCap)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(LongestStall, firstRead, 0)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LongestStall, findPopup, 1)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LongestStall, refresh, 2)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);

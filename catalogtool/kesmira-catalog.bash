@@ -34,7 +34,11 @@ _kesmira_catalog()
                 COMPREPLY=($(compgen -f -- "$cur"))
             fi ;;
         lists) COMPREPLY=($(compgen -W '--json --help' -- "$cur")) ;;
-        remove|refresh)
+        refresh|remove)
+            if [[ $cur == -* && $command == refresh ]]; then
+                COMPREPLY=($(compgen -W '--force --help' -- "$cur"))
+                return
+            fi
             # The names of the user's lists, one a line.
             local IFS=$'\n'
             COMPREPLY=($(compgen -W "$(kesmira-catalog lists --json 2>/dev/null |
