@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +89,17 @@ private slots:
     }
 
     void cleanupTestCase() { m_kept.reset(); }
+
+    // The message boxes open now, by their text.
+    static QList<QMessageBox *> boxes()
+    {
+        QList<QMessageBox *> open;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                open << box;
+        }
+        return open;
+    }
 
     void longTitlesCutInTheMiddle()
     {
@@ -220,6 +234,55 @@ private slots:
         QCOMPARE(titlesOf(groupParts), (QStringList{"G0001 … G1000", "G1001 … G1200"}));
         QCOMPARE(submenusOf(groupParts[1]).size(), 200);
         QCOMPARE(groupParts[1]->accessibleName(), QStringLiteral("G1001 至 G1200"));
+    }
+
+    // "更新此列表" on a list that came far shorter asks first: No keeps it,
+    // Yes takes it. (Last: it changes "big".)
+    void refreshFarShorterAsks()
+    {
+        QFile file(m_home.filePath(QStringLiteral("big.m3u")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#EXTM3U\n#EXTINF:-1,Only\nhttp://h.example/only\n");
+        file.close();
+        const auto entries = [this] {
+            for (const auto &list : *m_kept->lists.lists()) {
+                if (list->name == QLatin1String("big"))
+                    return list->entryCount();
+            }
+            return qsizetype(-1);
+        };
+        QCOMPARE(entries(), 1501);
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        QMenu *big = submenusOf(&lists).value(0);
+        QVERIFY(big);
+        emit big->aboutToShow();
+        QAction *refresh = big->findChild<QAction *>(QStringLiteral("refreshList"));
+        QVERIFY(refresh);
+        for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+            // The question waits in a loop of its own: answered from there.
+            QString asked;
+            QTimer answering;
+            answering.setInterval(20);
+            connect(&answering, &QTimer::timeout, this, [&asked, &answering, answer] {
+                auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!question || !question->button(answer))
+                    return;
+                asked = question->text();
+                answering.stop();
+                question->button(answer)->click();
+            });
+            answering.start();
+            refresh->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 20000);
+            QVERIFY2(asked.contains(QStringLiteral("只读到 1 个条目，原来有 1501 个")), qPrintable(asked));
+            QTRY_VERIFY_WITH_TIMEOUT(!boxes().isEmpty(), 20000);
+            const QString told = boxes().front()->text();
+            QVERIFY2(told.contains(answer == QMessageBox::No ? QStringLiteral("没有更新") : QStringLiteral("已更新")), qPrintable(told));
+            for (QMessageBox *box : boxes())
+                box->close();
+            QTRY_VERIFY(boxes().isEmpty());
+            QCOMPARE(entries(), answer == QMessageBox::No ? 1501 : 1);
+        }
     }
 };
 
