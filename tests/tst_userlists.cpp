@@ -223,12 +223,13 @@ private slots:
         QTest::newRow("from an address: network streams only, relative ones under it")
             << QByteArray("#EXTM3U\n#EXTINF:-1,Rel\nlive/1.ts\n#EXTINF:-1,Root\n/abs/2.ts\n"
                           "#EXTINF:-1,Udp\nudp://@239.0.0.1:1234\n#EXTINF:-1,Mms\nmmsh://a.example/x\n"
-                          "#EXTINF:-1,Local\nfile:///home/user/film.mp4\n#EXTINF:-1,Smb\nsmb://nas/film.mp4\n")
+                          "#EXTINF:-1,Local\nfile:///home/user/film.mp4\n#EXTINF:-1,Smb\nsmb://nas/film.mp4\n"
+                          "#EXTINF:-1,Bad host\n//a host/x.ts\n")
             << true
             << QStringList{"|Rel|s|http://h.example/lists/live/1.ts", "|Root|s|http://h.example/abs/2.ts",
                            "|Udp|s|udp://@239.0.0.1:1234", "|Mms|s|mmsh://a.example/x"}
             << QStringList{"line 11: a list from an address may not name files on this computer",
-                           "line 13: 'smb:' is not a stream a player opens"};
+                           "line 13: 'smb:' is not a stream a player opens", "line 15: '//a host/x.ts' does not name a stream"};
         QTest::newRow("untitled entries show their file or address, a password masked; else tvg-name")
             << QByteArray("#EXTM3U\nhttp://a.example/x\nrtsp://me:secret@a.example/y\n#EXTINF:-1 tvg-name=\"Named\",\n"
                           "http://a.example/z\n")

@@ -87,7 +87,9 @@ Target classify(const QString &written, const ListSource &source)
     if (source.isAddress) {
         const QUrl resolved = QUrl(source.location).resolved(QUrl(written));
         const QString address = resolved.toString(QUrl::FullyEncoded);
-        if (!isStreamScheme(resolved.scheme().toLower()) || resolved.host().isEmpty())
+        // An address Qt cannot make whole ("//a host with blanks/x") is none.
+        if (!resolved.isValid() || address.isEmpty() || !isStreamScheme(resolved.scheme().toLower())
+            || resolved.host().isEmpty())
             return skipped(ListProblem::Kind::NotAStream, written.left(60));
         return {catalog::ActionKind::Stream, address};
     }
