@@ -6,6 +6,7 @@
 #include "instance/entrylookup.h"
 #include "instance/singleinstance.h"
 #include "platform/console.h"
+#include "platform/windowmanager.h"
 #include "userlists/userlists.h"
 #include "widgets/controlevents.h"
 #include "widgets/fonts.h"
@@ -48,6 +49,27 @@ int main(int argc, char *argv[])
             console.err(QStringLiteral("kesmira: %1\n").arg(reply.message));
         return reply.exitStatus;
     }
+    // An entry asked for on the command line is known before a window shows:
+    // an unknown one is the caller's mistake, whatever else is missing.
+    const auto unknownEntry = [&](userlists::UserLists &lists) {
+        if (invocation.request.kind != instance::Request::Kind::Open)
+            return false;
+        const instance::ChoosableEntry entry = instance::findChoosableEntry(lists, invocation.request.argument);
+        if (!entry.error.isEmpty())
+            console.err(QStringLiteral("kesmira: %1\n").arg(entry.error));
+        return !entry.error.isEmpty();
+    };
+    // Qt aborts where no window can be shown; this says why, in a line.
+    if (!platform::displayAvailable(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        catalog::Directory directory;
+        userlists::UserLists lists(directory);
+        if (unknownEntry(lists))
+            return 2;
+        console.err(QStringLiteral("kesmira: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set), "
+                                   "and no launcher running to ask\n"));
+        return 1;
+    }
     if (start == instance::SingleInstance::Start::Alone)
         console.err(QStringLiteral("kesmira: runs on its own, later starts cannot reach it: %1\n").arg(single.error()));
 
@@ -67,14 +89,8 @@ int main(int argc, char *argv[])
     userlists::UserLists lists(directory);
     favourites::Habits habits(directory);
 
-    // An entry asked for on the command line is known before a window shows.
-    if (invocation.request.kind == instance::Request::Kind::Open) {
-        const instance::ChoosableEntry entry = instance::findChoosableEntry(lists, invocation.request.argument);
-        if (!entry.error.isEmpty()) {
-            console.err(QStringLiteral("kesmira: %1\n").arg(entry.error));
-            return 2;
-        }
-    }
+    if (unknownEntry(lists))
+        return 2;
 
     FrmMain frmMain(directory, lists, habits);
     frmMain.show();

@@ -293,6 +293,8 @@ int listCommand(Kept &kept, const QStringList &arguments)
     const bool showPasswords = run.parser.isSet(kShowPasswords);
     if (run.parser.isSet(kJson))
         run.console.outBytes(listAsJson(entries, showPasswords));
+    else if (run.parser.isSet(kFavourites) || run.parser.isSet(kRecent))
+        run.console.out(listAsPaths(entries, showPasswords));
     else
         run.console.out(listAsText(entries, showPasswords));
     return run.finish(ExitOk);

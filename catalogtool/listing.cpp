@@ -90,6 +90,21 @@ QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool sho
     return text;
 }
 
+QString listAsPaths(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords)
+{
+    QString text;
+    for (const catalog::ReachableEntry &entry : entries) {
+        text += printable(catalog::joinedMenuPath(entry.path)) + QLatin1String("  [") + printable(entry.entry->name)
+              + QLatin1Char(']');
+        if (entry.action() == catalog::ActionKind::Help)
+            text += QLatin1String("  ") + printable(helpOpens(entry.entry->name));
+        else if (entry.opensTarget())
+            text += QLatin1String("  ") + printable(openedTarget(entry, showPasswords).shown());
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 QByteArray listAsJson(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords)
 {
     QJsonArray array;

@@ -28,6 +28,10 @@ OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswor
 // help entry, its page or address, or the box it shows); every field
 // printable on its line.
 QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
+// One line an entry with its whole menu path, for entries picked out of the
+// menus (the favourites, the recent opens): "华语影视 › 《至尊无上2》 ›
+// 地址一  [movi114a]  rtsp://…".
+QString listAsPaths(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords);
 
 // The same entries as a JSON array of objects with name, caption, path,
 // depth, action ("stream", "playlist", "help" or "none") and target.

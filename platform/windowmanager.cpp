@@ -184,6 +184,16 @@ private:
 
 }  // namespace
 
+bool displayAvailable(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    }
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 // On X11 the window follows the mouse itself, for every button: the window
 // manager's move follows the left button only, and asked for by a click that
 // is over before the window manager sees it, it keeps the window stuck to the

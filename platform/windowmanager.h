@@ -21,6 +21,11 @@ bool windowShapeCanBeCut();
 // with everything outside the region transparent. Takes input only inside.
 void setWindowShape(QWidget *window, const QRegion &region);
 
+// Whether a window can be shown at all, before Qt is asked to show one
+// (which aborts without a display): a display named (DISPLAY,
+// WAYLAND_DISPLAY) or a platform chosen (QT_QPA_PLATFORM, -platform).
+bool displayAvailable(int argc, char *argv[]);
+
 // Whether the windows are Wayland surfaces: their clients cannot place them,
 // and a pop-up may grab input only with the serial of the latest input event.
 bool onWayland();

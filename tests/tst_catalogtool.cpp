@@ -430,6 +430,16 @@ private slots:
                  (QStringList{"movi104", "oumei001"}));
         QCOMPARE(names({QStringLiteral("list"), QStringLiteral("--recent"), QStringLiteral("--json")}),
                  (QStringList{"movi213a", "movi104"}));
+        // As text, each with the menu path it is found by.
+        QProcess listed;
+        listed.setProcessEnvironment(environment);
+        listed.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("list"), QStringLiteral("--recent")});
+        listed.waitForFinished(60000);
+        const QStringList recentLines = QString::fromUtf8(listed.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(recentLines.size(), 2);
+        const catalog::Entry *recent = catalog::Catalog::builtIn().find(QStringLiteral("movi213a"));
+        QVERIFY2(recentLines.front().startsWith(QStringLiteral("欧美大片 › 《决战2025》 › ") + recent->caption + QStringLiteral("  [movi213a]  rtsp://")),
+                 qPrintable(recentLines.front()));
 
         QProcess tool;
         tool.setProcessEnvironment(environment);

@@ -231,6 +231,31 @@ private slots:
         QVERIFY(m_handler.targets().isEmpty());
     }
 
+    // Where no window can be shown and no launcher runs, a start says so in
+    // a line, after checking the entry it was asked to open.
+    void withoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("an unknown entry") << QStringList{"--open", "nosuch"} << 2 << QByteArray("no entry named 'nosuch'");
+        QTest::newRow("an entry") << QStringList{"--open", "movi213a"} << 1 << QByteArray("kesmira: no display to show the window on");
+        QTest::newRow("a start") << QStringList() << 1 << QByteArray("kesmira: no display to show the window on");
+    }
+    void withoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, err);
+        QProcessEnvironment headless = environment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            headless.remove(QString::fromLatin1(name));
+        const Finished result = startLater(arguments, headless);
+        QVERIFY2(result.status == status, result.err.constData());
+        QVERIFY2(result.err.contains(err) && result.err.count('\n') == 1, result.err.constData());
+        QVERIFY(m_handler.targets().isEmpty());
+    }
+
     // A second start brings the first one's window forward, from behind
     // another program's active window, and ends: one window stays.
     void secondStart_data() { busAndSocket(); }
