@@ -64,7 +64,11 @@ const char kUsage[] =
     "      bring a playlist (M3U, XSPF, PLS, ASX) in as one of the user's lists\n"
     "  lists [--json]    the user's lists\n"
     "  remove NAME       remove one of them\n"
-    "  refresh [NAME]    read the lists again from their files and addresses\n"
+    "  refresh [--force] [NAME]\n"
+    "      read the lists again from their files and addresses\n"
+    "\n"
+    "  --help            this text; after a command, that command's\n"
+    "  --version         the version\n"
     "\n"
     "Passwords in addresses are shown as *** unless --show-passwords is given;\n"
     "check never shows them. 'kesmira-catalog COMMAND --help' tells more.\n"
@@ -75,7 +79,8 @@ const char kListUsage[] =
     "Usage: kesmira-catalog list [--favourites|--recent] [--lists] [--json] [--show-passwords]\n"
     "\n"
     "Prints every entry a user can reach as a tree indented under its category:\n"
-    "the caption, the entry's name in brackets and what choosing it opens.\n"
+    "the caption, the entry's name in brackets and what choosing it opens; the\n"
+    "favourites and recent opens each on a line of its own, with its menu path.\n"
     "\n"
     "  --favourites      only the user's favourites, in the user's order\n"
     "  --recent          only the entries the user opened last, newest first\n"
@@ -477,6 +482,20 @@ int checkCommand(Kept &kept, const QStringList &arguments)
     return run.finish(dead > 0 ? ExitDeadTarget : ExitOk);
 }
 
+// "Imported "tv": 2 entries, 1 line skipped.", each line skipped told on
+// standard error first.
+void tellImported(Invocation &run, const userlists::Report &report, bool refreshed, const QString &shownLocation)
+{
+    for (const userlists::ListProblem &skipped : report.skipped)
+        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(problemText(skipped))));
+    const auto counted = [](qsizetype n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    run.console.out((refreshed ? QStringLiteral("Refreshed \"%1\": %2, %3 skipped.\n") : QStringLiteral("Imported \"%1\": %2, %3 skipped.\n"))
+                        .arg(printable(report.name), counted(report.entries, "entry", "entries"),
+                             counted(qsizetype(report.skipped.size()), "line", "lines")));
+}
+
 int importCommand(Kept &kept, const QStringList &arguments)
 {
     const QCommandLineOption name(QStringLiteral("name"), QString(), QStringLiteral("NAME"));
@@ -496,17 +515,14 @@ int importCommand(Kept &kept, const QStringList &arguments)
     const userlists::Report report = waitFor<userlists::Report>([&](auto done) {
         kept.lists.importFrom(location, listName, done);
     });
-    for (const userlists::ListProblem &skipped : report.skipped)
-        run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(problemText(skipped))));
-    if (!report.ok())
+    if (!report.ok()) {
+        for (const userlists::ListProblem &skipped : report.skipped)
+            run.console.err(QStringLiteral("kesmira-catalog: %1: %2\n").arg(shownLocation, printable(problemText(skipped))));
         return run.finish(run.failure(QStringLiteral("cannot import %1: %2")
                                           .arg(shownLocation, printable(problemText(*report.error, report.skipped)))));
+    }
     // The same file or address again: its list was read anew.
-    run.console.out((report.refreshed ? QStringLiteral("Refreshed \"%1\": %2 entries, %3 lines skipped.\n")
-                                      : QStringLiteral("Imported \"%1\": %2 entries, %3 lines skipped.\n"))
-                        .arg(printable(report.name))
-                        .arg(report.entries)
-                        .arg(report.skipped.size()));
+    tellImported(run, report, report.refreshed, shownLocation);
     return run.finish(ExitOk);
 }
 
@@ -575,10 +591,7 @@ int refreshCommand(Kept &kept, const QStringList &arguments)
     int status = ExitOk;
     for (const userlists::Report &report : reports) {
         if (report.ok()) {
-            run.console.out(QStringLiteral("Refreshed \"%1\": %2 entries, %3 lines skipped.\n")
-                                .arg(printable(report.name))
-                                .arg(report.entries)
-                                .arg(report.skipped.size()));
+            tellImported(run, report, true, QStringLiteral("\"%1\"").arg(printable(report.name)));
         } else {
             run.console.err(QStringLiteral("kesmira-catalog: \"%1\" not refreshed, its last copy kept: %2\n")
                                 .arg(printable(report.name), printable(problemText(*report.error, report.skipped))));

@@ -241,7 +241,7 @@ private slots:
 
         Run imported = runIn({QStringLiteral("import"), playlist});
         QCOMPARE(imported.exitCode, 0);
-        QCOMPARE(imported.out, QStringLiteral("Imported \"tv\": 2 entries, 1 lines skipped.\n"));
+        QCOMPARE(imported.out, QStringLiteral("Imported \"tv\": 2 entries, 1 line skipped.\n"));
         QCOMPARE(imported.err, QStringLiteral("kesmira-catalog: %1: line 5: 'sh' is not a media or playlist file\n").arg(playlist));
         QCOMPARE(runIn({QStringLiteral("import"), playlist, QStringLiteral("--name"), QStringLiteral("tv")}).err,
                  QStringLiteral("kesmira-catalog: cannot import %1: a list named \"tv\" exists already\n").arg(playlist));
@@ -296,7 +296,7 @@ private slots:
         QFile::remove(playlist);
         writeList("#EXTM3U\nhttp://tv.example/one\n");
         QCOMPARE(runIn({QStringLiteral("import"), playlist, QStringLiteral("--name"), QStringLiteral("电视")}).out,
-                 QStringLiteral("Imported \"电视\": 1 entries, 0 lines skipped.\n"));
+                 QStringLiteral("Imported \"电视\": 1 entry, 0 lines skipped.\n"));
         QVERIFY(runIn({QStringLiteral("lists")}).out.contains(QStringLiteral("电视  1 entries")));
         QCOMPARE(runIn({QStringLiteral("remove"), QStringLiteral("电视")}).exitCode, 0);
         QFile::remove(playlist);
