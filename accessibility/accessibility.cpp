@@ -257,7 +257,9 @@ QWidget *keyboardLink(QLabel *label, std::function<void()> open)
     // The label below takes the mouse as before.
     standIn->setAttribute(Qt::WA_TransparentForMouseEvents);
     standIn->raise();
-    describe(standIn, {.role = QAccessible::Link, .name = label->text(), .press = std::move(open)});
+    // A link shown as "(2)" beside another is named as a whole for a reader.
+    const QString name = label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+    describe(standIn, {.role = QAccessible::Link, .name = name, .press = std::move(open)});
     leaveOut(label);
     return standIn;
 }

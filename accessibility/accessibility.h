@@ -32,10 +32,10 @@ void leaveOut(QWidget *decoration);
 
 // Makes a label that opens something when clicked a link for the keyboard
 // and the reader: a stand-in over it (named after it, "Link" appended)
-// takes the Tab focus and is read as a link with the label's text, whose
-// action runs `open`; the caller gives it its keys. The label itself keeps
-// no focus: a focusable label is drawn through a text document, a shade
-// differently.
+// takes the Tab focus and is read as a link with the label's accessible
+// name (its text when it has none), whose action runs `open`; the caller
+// gives it its keys. The label itself keeps no focus: a focusable label is
+// drawn through a text document, a shade differently.
 QWidget *keyboardLink(QLabel *label, std::function<void()> open);
 
 // Whether a control shows that it has the keyboard focus: it has it, and

@@ -104,7 +104,7 @@ class ScreenReaderWalk(unittest.TestCase):
         expected = [("push button", "最小化", True), ("push button", "关闭", True), ("image", "帮助", False)]
         expected += [("push button", caption, True) for caption in CATEGORIES]
         expected += [("panel", "影片介绍：《蝙蝠侠：侠影之谜》", False), ("link", "高速播放(1)", True),
-                     ("link", "(2)", True), ("panel", "每日更新", False), ("push button", "检查更新", True),
+                     ("link", "高速播放(2)", True), ("panel", "每日更新", False), ("push button", "检查更新", True),
                      ("image", "《蝙蝠侠：侠影之谜》海报", False), ("image", "NEW：每日更新有新片", False),
                      ("image", "影片：高速播放", False)]
         for role, name, presses in expected:
