@@ -25,7 +25,8 @@ void Topmost::stepAside()
     m_steppedAside = true;
     m_deactivatedSinceStepping = !m_window->isActiveWindow();
     apply();
-    // A press anywhere in the window, its child widgets included.
+    // A press anywhere in the window, its child widgets included, of a
+    // button or a key.
     qApp->installEventFilter(this);
 }
 
@@ -46,6 +47,8 @@ bool Topmost::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+        // The user back at the window, by the pointer or the keys.
         if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window)
             comeBack();
         break;

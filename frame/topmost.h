@@ -7,7 +7,8 @@ class QWidget;
 // Whether a window stays above the others. It does while the user wants it
 // (the default), except right after it has handed a target to a player:
 // then it steps aside, so the player comes up in front with its own boxes,
-// until the user comes back to it (activates it or clicks it).
+// until the user comes back to it (activates it, clicks it or presses a key
+// in it).
 class Topmost : public QObject {
     Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "frame/skin.h"
+#include "frame/topmost.h"
 #include "platform/windowshape.h"
 
 #include <QLabel>
@@ -105,6 +106,35 @@ private slots:
         QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(window->isVisible());
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // Stepped aside for a player, the window is on top again once the user
+    // is back at it, by a click or by a key alike, though it never lost the
+    // keyboard.
+    void backOnTopByClickOrKey_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("a click") << false;
+        QTest::newRow("a key") << true;
+    }
+    void backOnTopByClickOrKey()
+    {
+        QFETCH(bool, byKey);
+        std::unique_ptr<QWidget> window(makeSkinnedWindow(283, 235));
+        QLabel *inside = window->findChild<QLabel *>(QStringLiteral("lblTitle"));
+        inside->setFocusPolicy(Qt::StrongFocus);
+        Topmost topmost(window.get(), true);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        inside->setFocus();
+        topmost.stepAside();
+        QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+        if (byKey)
+            QTest::keyClick(inside, Qt::Key_Shift);
+        else
+            QTest::mouseClick(inside, Qt::LeftButton);
+        QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 };
 
