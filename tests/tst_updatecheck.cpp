@@ -285,6 +285,10 @@ private slots:
         QVERIFY(text1().isEmpty());
         QVERIFY(control<QPlainTextEdit>("Text1")->isReadOnly());
         QVERIFY(control<QLabel>("Label2")->isHidden());
+        // Opened to check: the keys start at 检查更新; 开始升级 says it does
+        // no upgrade itself.
+        QCOMPARE(dialog()->focusWidget(), control<QPushButton>("Command1"));
+        QVERIFY(!control<QPushButton>("Command2")->accessibleDescription().isEmpty());
         // The stretched title picture covers the glyphs: a press there drags.
         QCOMPARE(dialog()->childAt(QPoint(283 - 22 + 6, 14))->objectName(), QStringLiteral("imgTitleMain"));
     }
@@ -491,7 +495,10 @@ private slots:
     {
         plan(answer(reference() + "extra line\r\n"));
         check();
+        // Return checks again: the focus is back on 检查更新.
+        QCOMPARE(dialog()->focusWidget(), control<QPushButton>("Command1"));
         check();
+        QCOMPARE(dialog()->focusWidget(), control<QPushButton>("Command1"));
         QCOMPARE(m_boxes.size(), 1);  // the second check's box
         QCOMPARE(m_boxes[0].text, QStringLiteral("检查到最新版本！"));
         QCOMPARE(read(QStringLiteral("Update01.txt")), reference() + "extra line\r\n");

@@ -118,6 +118,8 @@ UpdateDialog::UpdateDialog(QWidget *mainWindow)
         widgets::onReturnKey(button, [button] { button->click(); });
     accessibility::leaveOut(ui->Image2);
     accessibility::showFocusMark(ui->Text1);
+    // Opened to check: Return checks at once.
+    ui->Command1->setFocus();
     // Centred on the main window it was opened from.
     if (mainWindow)
         move(mainWindow->frameGeometry().center() - rect().center());
@@ -166,10 +168,13 @@ void UpdateDialog::keyPressEvent(QKeyEvent *event)
 void UpdateDialog::endCheck(const QString &message)
 {
     if (message.isEmpty()) {
+        // The focus went elsewhere while it was disabled: back, so that
+        // Return checks again rather than closing the dialog.
         ui->Command1->setEnabled(true);
+        ui->Command1->setFocus();
         return;
     }
-    widgets::openMessageBox(message, kTitle, this, [this] { ui->Command1->setEnabled(true); });
+    widgets::openMessageBox(message, kTitle, this, [this] { endCheck(); });
 }
 
 void UpdateDialog::checkForUpdate()
