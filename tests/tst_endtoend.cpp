@@ -785,8 +785,8 @@ private slots:
         QTest::addColumn<int>("tabs");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("boxTitle");
-        QTest::newRow("退出, Return") << 2 << QStringLiteral("Return") << QString();
-        QTest::newRow("检查更新, Enter") << 1 << QStringLiteral("KP_Enter") << QStringLiteral("检查更新");
+        QTest::newRow("退出, Return") << 1 << QStringLiteral("Return") << QString();
+        QTest::newRow("检查更新, Enter") << 0 << QStringLiteral("KP_Enter") << QStringLiteral("检查更新");
     }
     void updateDialogButtonsAnswerReturn()
     {
@@ -797,7 +797,7 @@ private slots:
         const quint64 dialog = x11::findWindowByTitle(QStringLiteral("Kesmira - 在线更新"), m_program.processId());
         QVERIFY(dialog);
         QVERIFY(waitForKeyboard(dialog));
-        // The first stop is the text box; the disabled "开始升级" is skipped.
+        // The keys start at "检查更新"; the disabled "开始升级" is skipped.
         keys(QStringList(tabs, QStringLiteral("Tab")) + QStringList{key});
         if (!boxTitle.isEmpty()) {
             // No update server answers this check: a box says so.
