@@ -70,6 +70,22 @@ OpenedTarget openedTarget(const catalog::ReachableEntry &entry, bool showPasswor
     return {};
 }
 
+namespace {
+
+// What follows an entry's caption or path on its line: "  [name]", what
+// choosing it opens, and the line's end.
+QString namedAndOpened(const catalog::ReachableEntry &entry, bool showPasswords)
+{
+    QString text = QLatin1String("  [") + printable(entry.entry->name) + QLatin1Char(']');
+    if (entry.action() == catalog::ActionKind::Help)
+        text += QLatin1String("  ") + printable(helpOpens(entry.entry->name));
+    else if (entry.opensTarget())
+        text += QLatin1String("  ") + printable(openedTarget(entry, showPasswords).shown());
+    return text + QLatin1Char('\n');
+}
+
+}  // namespace
+
 QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool showPasswords)
 {
     QString text;
@@ -80,12 +96,7 @@ QString listAsText(const std::vector<catalog::ReachableEntry> &entries, bool sho
             text += printable(category) + QLatin1Char('\n');
         }
         text += QString(2 * (entry.depth() + 1), QLatin1Char(' ')) + printable(entry.entry->caption)
-              + QLatin1String("  [") + printable(entry.entry->name) + QLatin1Char(']');
-        if (entry.action() == catalog::ActionKind::Help)
-            text += QLatin1String("  ") + printable(helpOpens(entry.entry->name));
-        else if (entry.opensTarget())
-            text += QLatin1String("  ") + printable(openedTarget(entry, showPasswords).shown());
-        text += QLatin1Char('\n');
+              + namedAndOpened(entry, showPasswords);
     }
     return text;
 }
@@ -94,13 +105,7 @@ QString listAsPaths(const std::vector<catalog::ReachableEntry> &entries, bool sh
 {
     QString text;
     for (const catalog::ReachableEntry &entry : entries) {
-        text += printable(catalog::joinedMenuPath(entry.path)) + QLatin1String("  [") + printable(entry.entry->name)
-              + QLatin1Char(']');
-        if (entry.action() == catalog::ActionKind::Help)
-            text += QLatin1String("  ") + printable(helpOpens(entry.entry->name));
-        else if (entry.opensTarget())
-            text += QLatin1String("  ") + printable(openedTarget(entry, showPasswords).shown());
-        text += QLatin1Char('\n');
+        text += printable(catalog::joinedMenuPath(entry.path)) + namedAndOpened(entry, showPasswords);
     }
     return text;
 }

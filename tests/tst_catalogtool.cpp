@@ -34,6 +34,18 @@ private:
 
     static Run run(const QStringList &arguments) { return finished(start(arguments)); }
 
+    // The tool with its data and settings folders in `home`.
+    static Run runWithHome(const QTemporaryDir &home, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral(KESMIRA_CATALOG_TOOL), arguments);
+        return finished(process);
+    }
+
     static std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &program = QStringLiteral(KESMIRA_CATALOG_TOOL))
     {
         auto process = std::make_unique<QProcess>();
@@ -372,15 +384,9 @@ private slots:
         QFile notAFolder(home.filePath(QStringLiteral("data/kesmira/lists")));
         QVERIFY(notAFolder.open(QIODevice::WriteOnly));
         notAFolder.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("lists")});
-        const support::ProcessRun ran = support::finishProcess(process);
+        const Run ran = runWithHome(home, {QStringLiteral("lists")});
         QCOMPARE(ran.exitCode, 2);
-        QVERIFY2(ran.errText().contains(QLatin1String("cannot be read: no list is shown")), qPrintable(ran.errText()));
+        QVERIFY2(ran.err.contains(QLatin1String("cannot be read: no list is shown")), qPrintable(ran.err));
     }
 
     // A damaged favourites file is set aside and said so, though the tool
@@ -393,15 +399,9 @@ private slots:
         QVERIFY(damaged.open(QIODevice::WriteOnly));
         damaged.write("{\"format\": 1, \"favourites\": [");
         damaged.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(KESMIRA_CATALOG_TOOL), {QStringLiteral("list"), QStringLiteral("--favourites")});
-        const support::ProcessRun ran = support::finishProcess(process);
+        const Run ran = runWithHome(home, {QStringLiteral("list"), QStringLiteral("--favourites")});
         QCOMPARE(ran.exitCode, 0);
-        QVERIFY2(ran.errText().contains(QLatin1String("habits.json.damaged-")), qPrintable(ran.errText()));
+        QVERIFY2(ran.err.contains(QLatin1String("habits.json.damaged-")), qPrintable(ran.err));
     }
 
     void favouritesAndRecent()

@@ -121,6 +121,25 @@ private:
         return environment;
     }
 
+    // A first start that runs on its own, up to its window: what it said
+    // of why, empty when it did not say it runs alone.
+    QByteArray startedAloneSaying(const QProcessEnvironment &environment)
+    {
+        m_launcher.setProcessEnvironment(environment);
+        m_launcher.setProcessChannelMode(QProcess::SeparateChannels);
+        m_launcher.setReadChannel(QProcess::StandardError);
+        m_launcher.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
+        if (x11::findWindowByTitle(kWindowTitle, m_launcher.processId(), 15000) == 0)
+            return {};
+        QByteArray said = m_launcher.readAllStandardError();
+        QDeadlineTimer deadline(5000);
+        while (!said.contains("runs on its own") && m_launcher.waitForReadyRead(int(deadline.remainingTime())))
+            said += m_launcher.readAllStandardError();
+        while (!said.endsWith('\n') && m_launcher.waitForReadyRead(int(deadline.remainingTime())))
+            said += m_launcher.readAllStandardError();
+        return said.contains("runs on its own") ? said : QByteArray();
+    }
+
     // The first start, up to its window.
     bool startLauncher(const QStringList &arguments = {})
     {
@@ -587,16 +606,8 @@ private slots:
                                                        | QFile::ExeGroup | QFile::WriteOther | QFile::ReadOther | QFile::ExeOther));
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), open.path());
-        m_launcher.setProcessEnvironment(env);
-        m_launcher.setProcessChannelMode(QProcess::SeparateChannels);
-        m_launcher.setReadChannel(QProcess::StandardError);
-        m_launcher.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
-        QVERIFY(x11::findWindowByTitle(kWindowTitle, m_launcher.processId(), 15000) != 0);
-        QByteArray said = m_launcher.readAllStandardError();
-        QDeadlineTimer deadline(5000);
-        while (!said.contains("runs on its own") && m_launcher.waitForReadyRead(int(deadline.remainingTime())))
-            said += m_launcher.readAllStandardError();
-        QVERIFY2(said.contains("runs on its own") && said.contains("is not private to this user"), said.constData());
+        const QByteArray said = startedAloneSaying(env);
+        QVERIFY2(said.contains("is not private to this user"), said.constData());
         QVERIFY(QDir(open.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
@@ -609,16 +620,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         QCOMPARE(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
-        m_launcher.setProcessEnvironment(environment());
-        m_launcher.setProcessChannelMode(QProcess::SeparateChannels);
-        m_launcher.setReadChannel(QProcess::StandardError);
-        m_launcher.start(QStringLiteral(KESMIRA_EXECUTABLE), {});
-        QVERIFY(x11::findWindowByTitle(kWindowTitle, m_launcher.processId(), 15000) != 0);
-        QByteArray said = m_launcher.readAllStandardError();
-        QDeadlineTimer deadline(5000);
-        while (!said.contains('\n') && m_launcher.waitForReadyRead(int(deadline.remainingTime())))
-            said += m_launcher.readAllStandardError();
-        QVERIFY2(said.contains("runs on its own") && said.contains("the lock is not this user's file"), said.constData());
+        const QByteArray said = startedAloneSaying(environment());
+        QVERIFY2(said.contains("the lock is not this user's file"), said.constData());
         QVERIFY(!QFileInfo::exists(socketPath()));
         QVERIFY(QFile::remove(lock));
     }
