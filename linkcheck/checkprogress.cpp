@@ -2,6 +2,7 @@
 
 #include "ui_checkprogress.h"
 
+#include "accessibility/accessibility.h"
 #include "net/modulewords.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@ CheckProgress::CheckProgress(WindowCheck *check, QWidget *window)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A note of its own beside the window, named for what it does.
+    accessibility::describe(this, {.role = QAccessible::Dialog, .name = windowTitle()});
     connect(check, &WindowCheck::progress, this, &CheckProgress::showProgress);
     connect(check, &WindowCheck::finished, this, [this](const CheckSummary &summary) { showEnd(summaryText(summary)); });
     connect(check, &WindowCheck::failed, this, [this](const net::ModuleProblem &problem) {
@@ -48,6 +51,7 @@ QString CheckProgress::summaryText(const CheckSummary &summary)
 void CheckProgress::showBeside()
 {
     ui->status->setText(QStringLiteral("正在检查链接"));
+    tell(ui->status->text(), -1);
     ui->stop->setText(QStringLiteral("停止"));
     adjustSize();
     // To the right of the window, its top edge level with the window's;
@@ -66,12 +70,26 @@ void CheckProgress::showBeside()
 
 void CheckProgress::showProgress(int done, int total)
 {
-    ui->status->setText(QStringLiteral("正在检查链接 %1/%2").arg(done).arg(total));
+    const QString text = QStringLiteral("正在检查链接 %1/%2").arg(done).arg(total);
+    ui->status->setText(text);
+    // A reader hears how far it is at each tenth, or every 2 s, not at
+    // every probe (hundreds a second).
+    const int tenth = total > 0 ? 10 * done / total : 10;
+    if (tenth != m_toldTenth || !m_toldAt.isValid() || m_toldAt.hasExpired(2000))
+        tell(text, tenth);
+}
+
+void CheckProgress::tell(const QString &text, int tenth)
+{
+    m_toldTenth = tenth;
+    m_toldAt.start();
+    ui->status->setAccessibleName(text);
 }
 
 void CheckProgress::showEnd(const QString &text)
 {
     ui->status->setText(text);
+    tell(text, 10);
     ui->stop->setText(QStringLiteral("关闭"));
     ui->stop->setAccessibleDescription(text);
     adjustSize();

@@ -2,6 +2,7 @@
 
 #include "linkcheck/windowcheck.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -36,9 +37,13 @@ protected:
 private:
     void showProgress(int done, int total);
     void showEnd(const QString &text);
+    // What a reader hears the note say: its text as it was then.
+    void tell(const QString &text, int tenth);
 
     std::unique_ptr<Ui::CheckProgress> ui;
     WindowCheck *m_check;
+    int m_toldTenth = -1;
+    QElapsedTimer m_toldAt;
 };
 
 }  // namespace linkcheck

@@ -16,9 +16,12 @@
 #include "userlists/listsmenu.h"
 #include "userlists/userlists.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QMenu>
@@ -262,9 +265,28 @@ private slots:
         QVERIFY(shown);
         QVERIFY(shown->isVisible());
         QStringList told;
+        // What a reader is told: the status's accessible name, whose every
+        // change is an event on the bus.
+        QStringList heard;
         const QObject listening;
-        connect(check(), &linkcheck::WindowCheck::progress, &listening, [&told, shown] { told << shown->text(); });
+        const QLabel *status = shown->findChild<QLabel *>(QStringLiteral("status"));
+        QVERIFY(status);
+        connect(check(), &linkcheck::WindowCheck::progress, &listening, [&told, &heard, shown, status] {
+            told << shown->text();
+            if (heard.isEmpty() || heard.back() != status->accessibleName())
+                heard << status->accessibleName();
+        });
+        QElapsedTimer running;
+        running.start();
         QTRY_VERIFY_WITH_TIMEOUT(shown->text().startsWith(QStringLiteral("链接检查完毕")), 60000);
+        // At each tenth or every 2 s, not at every probe.
+        QVERIFY2(heard.size() <= 11 + running.elapsed() / 2000,
+                 qPrintable(QStringLiteral("%1 told for %2 probes").arg(heard.size()).arg(told.size())));
+        QCOMPARE(status->accessibleName(), shown->text());
+        QAccessibleInterface *noteForReaders = QAccessible::queryAccessibleInterface(shown);
+        QVERIFY(noteForReaders);
+        QCOMPARE(noteForReaders->role(), QAccessible::Dialog);
+        QCOMPARE(noteForReaders->text(QAccessible::Name), QStringLiteral("检查链接"));
         QVERIFY(!told.isEmpty());
         for (const QString &text : std::as_const(told))
             QVERIFY2(QRegularExpression(QStringLiteral("^正在检查链接 \\d+/\\d+$")).match(text).hasMatch(), qPrintable(text));
