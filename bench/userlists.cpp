@@ -152,21 +152,11 @@ BENCHMARK(VlcReading)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime
 catalog::Directory *g_directory = nullptr;
 userlists::UserLists *g_lists = nullptr;
 
-std::vector<catalog::ReachableEntry> listed(const userlists::Lists &lists)
-{
-    std::vector<catalog::ReachableEntry> entries;
-    for (const auto &list : lists) {
-        const auto reachable = catalog::reachableFrom(list->root, QString::fromUtf16(userlists::kListsCaption));
-        entries.insert(entries.end(), reachable.begin(), reachable.end());
-    }
-    return entries;
-}
-
 // -- One keystroke's search: the catalog alone, and with the 50,000 entries ------
 void Keystroke(benchmark::State &state, bool withList, const char *typed)
 {
     const auto lists = g_lists->lists();
-    const search::SearchIndex index = withList ? search::SearchIndex(catalog::Catalog::builtIn(), listed(*lists))
+    const search::SearchIndex index = withList ? search::SearchIndex(catalog::Catalog::builtIn(), userlists::reachableEntriesOf(*lists))
                                                : search::SearchIndex(catalog::Catalog::builtIn());
     const QString query = QString::fromUtf8(typed);
     QStringList prefixes;
@@ -341,7 +331,7 @@ void Memory(benchmark::State &state, bool list)
             for (userlists::UserList &one : loaded->lists)
                 lists.push_back(std::make_shared<const userlists::UserList>(std::move(one)));
             const size_t read = heapInUse();
-            index.emplace(catalog::Catalog(), listed(lists));
+            index.emplace(catalog::Catalog(), userlists::reachableEntriesOf(lists));
             state.counters["MB"] = double(heapInUse() - before) / 1e6;
             state.counters["lists_MB"] = double(read - before) / 1e6;
             state.counters["search_MB"] = double(heapInUse() - read) / 1e6;

@@ -136,8 +136,7 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     })->setObjectName(QStringLiteral("copyAddress"));
 
     // A channel's source is kept as its channel.
-    const catalog::Entry *kept = directory.find(directory.keptNameOf(entry.name));
-    const QString keptName = kept ? kept->name : entry.name;
+    const QString keptName = directory.keptNameOf(entry.name);
     const bool favourite = habits.isFavourite(keptName);
     menu.addAction(favourite ? QStringLiteral("从收藏中删除") : QStringLiteral("加入收藏"), &menu,
                    [&habits, keptName, favourite] { habits.setFavourite(keptName, !favourite); })

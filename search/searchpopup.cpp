@@ -8,7 +8,6 @@
 #include "favourites/habits.h"
 #include "platform/background.h"
 #include "search/resultlist.h"
-#include "userlists/listsmenu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -200,12 +199,7 @@ void SearchPopup::indexCurrentLists()
     platform::inBackground<std::shared_ptr<Indexed>>(
         this,
         [lists, &catalog = m_directory.catalog()] {
-            std::vector<catalog::ReachableEntry> listed;
-            for (const std::shared_ptr<const userlists::UserList> &list : *lists) {
-                std::vector<catalog::ReachableEntry> entries = catalog::reachableFrom(list->root, userlists::ListsMenu::caption());
-                std::move(entries.begin(), entries.end(), std::back_inserter(listed));
-            }
-            return std::make_shared<Indexed>(Indexed{lists, SearchIndex(catalog, listed)});
+            return std::make_shared<Indexed>(Indexed{lists, SearchIndex(catalog, userlists::reachableEntriesOf(*lists))});
         },
         [this](std::shared_ptr<Indexed> indexed) {
             if (indexed->lists != m_indexing)

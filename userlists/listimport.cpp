@@ -26,9 +26,9 @@ struct Target {
     qint64 number = 0;
 };
 
-Target skipped(ListProblem::Kind kind, const QString &detail = {})
+Target skipped(ListProblem::Kind kind, const QString &detail = {}, qint64 number = 0)
 {
-    return {catalog::ActionKind::None, {}, kind, detail};
+    return {catalog::ActionKind::None, {}, kind, detail, number};
 }
 
 QString schemeOf(const QString &target)
@@ -62,7 +62,7 @@ Target classify(const QString &written, const ListSource &source)
         return skipped(ListProblem::Kind::ControlInAddress);
     // UTF-8 takes at most three bytes a UTF-16 unit.
     if (written.size() * 3 > kMaxAddressBytes && written.toUtf8().size() > kMaxAddressBytes)
-        return {catalog::ActionKind::None, {}, ListProblem::Kind::AddressTooLong, {}, kMaxAddressBytes};
+        return skipped(ListProblem::Kind::AddressTooLong, {}, kMaxAddressBytes);
 
     const QString scheme = schemeOf(written);
     if (isStreamScheme(scheme)) {
@@ -143,7 +143,13 @@ bool looksBinary(const QByteArray &content)
     return QByteArrayView(content).first(std::min<qsizetype>(content.size(), 64 * 1024)).contains('\0');
 }
 
-bool isExtendedM3u(const QByteArray &content);
+bool isExtendedM3u(const QByteArray &content)
+{
+    QByteArrayView view(content);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    return view.trimmed().first(std::min<qsizetype>(view.trimmed().size(), 7)).compare("#EXTM3U", Qt::CaseInsensitive) == 0;
+}
 
 bool looksLikeWebPage(const QByteArray &content, const QByteArray &contentType)
 {
@@ -160,13 +166,6 @@ bool looksLikeWebPage(const QByteArray &content, const QByteArray &contentType)
            || (opening.startsWith("<") && (opening.contains("<html") || opening.contains("<head")));
 }
 
-bool isExtendedM3u(const QByteArray &content)
-{
-    QByteArrayView view(content);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    return view.trimmed().first(std::min<qsizetype>(view.trimmed().size(), 7)).compare("#EXTM3U", Qt::CaseInsensitive) == 0;
-}
 
 QString lastPart(const QString &location, bool isAddress)
 {

@@ -3,7 +3,6 @@
 #include "platform/regularfile.h"
 #include "userlists/listimport.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -202,19 +201,17 @@ bool readBody(QByteArrayView body, UserList *list)
     return in.ok() && in.atEnd();
 }
 
-// Lists kept by earlier versions show as those imported now.
+// -- Formats 1 and 2, as earlier versions kept lists ----------------------------
+
+// Their captions show as those imported now. They had no channels.
 void cleanCaptions(UserList *list)
 {
     for (catalog::Entry &child : list->root.children) {
         child.caption = shownCaption(child.caption);
-        for (catalog::Entry &entry : child.children) {
-            if (child.action != catalog::ActionKind::Sources)
-                entry.caption = shownCaption(entry.caption);
-        }
+        for (catalog::Entry &entry : child.children)
+            entry.caption = shownCaption(entry.caption);
     }
 }
-
-// -- Formats 1 and 2, as earlier versions kept lists ----------------------------
 
 bool readOldEntry(QDataStream &in, quint32 format, catalog::Entry *entry)
 {
@@ -273,7 +270,10 @@ bool readOldBody(QByteArrayView body, quint32 format, UserList *list)
         }
         list->root.children.push_back(std::move(child));
     }
-    return in.status() == QDataStream::Ok && in.atEnd();
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return false;
+    cleanCaptions(list);
+    return true;
 }
 
 }  // namespace
@@ -339,8 +339,6 @@ bool deserialized(const QByteArray &bytes, UserList *list, QString *problem)
         return fail(QStringLiteral("damaged"));
     if (!(format >= 3 ? readBody(body, list) : readOldBody(body, format, list)))
         return fail(QStringLiteral("damaged"));
-    if (format < 3)
-        cleanCaptions(list);
     nameEntries(list);
     compactPinyin(list);
     return true;

@@ -49,35 +49,6 @@ struct Imported {
     std::shared_ptr<const UserList> list;  // none when it failed
 };
 
-// Parses the content as the list `name` and keeps it on disk, unless it
-// has fewer than `atLeast` entries.
-Imported importContent(const QByteArray &content, const ListSource &source, const QString &name, qsizetype atLeast,
-                       qsizetype before)
-{
-    Imported imported{{name, nameProblem(name), 0, {}}, nullptr};
-    if (!imported.report.ok())
-        return imported;
-    using Kind = ListProblem::Kind;
-    ImportResult result = importPlaylist(content, source, name);
-    imported.report.skipped = result.skipped;
-    if (!result.ok()) {
-        imported.report.error = result.error;
-        return imported;
-    }
-    if (result.list.entryCount() < atLeast) {
-        imported.report.error = ListProblem{Kind::Shrank, 0, {}, result.list.entryCount(), before};
-        return imported;
-    }
-    if (const QString error = store::save(result.list); !error.isEmpty()) {
-        imported.report.error = ListProblem{Kind::NotKept, 0, error};
-        return imported;
-    }
-    imported.report.entries = result.list.entryCount();
-    compactPinyin(&result.list);
-    imported.list = std::make_shared<const UserList>(std::move(result.list));
-    return imported;
-}
-
 // What a read of a list wants of it.
 struct Reading {
     QString location;
@@ -90,6 +61,35 @@ struct Reading {
     bool force = false;
     qsizetype atLeast() const { return force ? 0 : (before + 1) / 2; }
 };
+
+// Parses the content as the list read and keeps it on disk, unless it has
+// fewer entries than the reading takes.
+Imported importContent(const QByteArray &content, const ListSource &source, const Reading &reading)
+{
+    const QString &name = reading.name;
+    Imported imported{{name, nameProblem(name), 0, {}}, nullptr};
+    if (!imported.report.ok())
+        return imported;
+    using Kind = ListProblem::Kind;
+    ImportResult result = importPlaylist(content, source, name);
+    imported.report.skipped = result.skipped;
+    if (!result.ok()) {
+        imported.report.error = result.error;
+        return imported;
+    }
+    if (result.list.entryCount() < reading.atLeast()) {
+        imported.report.error = ListProblem{Kind::Shrank, 0, {}, result.list.entryCount(), reading.before};
+        return imported;
+    }
+    if (const QString error = store::save(result.list); !error.isEmpty()) {
+        imported.report.error = ListProblem{Kind::NotKept, 0, error};
+        return imported;
+    }
+    imported.report.entries = result.list.entryCount();
+    compactPinyin(&result.list);
+    imported.list = std::make_shared<const UserList>(std::move(result.list));
+    return imported;
+}
 
 // Fetches the list's address (on this thread, as transfers run) or reads
 // its file, then parses and keeps it, off the window's thread; `then` runs
@@ -105,8 +105,7 @@ void readList(QObject *context, const Reading &reading, std::function<void(Impor
             inBackground<Imported>(
                 context,
                 [body = std::move(fetched.body), type = fetched.contentType, reading] {
-                    return importContent(body, ListSource{reading.location, true, type}, reading.name, reading.atLeast(),
-                                         reading.before);
+                    return importContent(body, ListSource{reading.location, true, type}, reading);
                 },
                 then);
         });
@@ -118,8 +117,7 @@ void readList(QObject *context, const Reading &reading, std::function<void(Impor
             const platform::FileContent file = platform::readRegularFile(QFile::encodeName(reading.location), kMaxPlaylistBytes);
             if (!file.ok())
                 return Imported{{reading.name, fileProblem(file, reading.whenMissing), 0, {}}, nullptr};
-            return importContent(file.bytes, ListSource{reading.location, false}, reading.name, reading.atLeast(),
-                                 reading.before);
+            return importContent(file.bytes, ListSource{reading.location, false}, reading);
         },
         then);
 }
@@ -414,14 +412,22 @@ void UserLists::exportTo(const QString &name, const QByteArray &path, std::funct
         std::move(done));
 }
 
+std::vector<catalog::ReachableEntry> reachableEntriesOf(const Lists &lists)
+{
+    std::vector<catalog::ReachableEntry> entries;
+    for (const std::shared_ptr<const UserList> &list : lists) {
+        std::vector<catalog::ReachableEntry> listed = catalog::reachableFrom(list->root, QString::fromUtf16(kListsCaption));
+        std::move(listed.begin(), listed.end(), std::back_inserter(entries));
+    }
+    return entries;
+}
+
 std::vector<catalog::ReachableEntry> UserLists::reachableEntries(std::shared_ptr<const Lists> *keep)
 {
     auto entries = catalog::reachableEntries(m_directory.catalog());
     *keep = lists();
-    for (const std::shared_ptr<const UserList> &list : **keep) {
-        const auto listed = catalog::reachableFrom(list->root, QString::fromUtf16(kListsCaption));
-        entries.insert(entries.end(), listed.begin(), listed.end());
-    }
+    const std::vector<catalog::ReachableEntry> listed = reachableEntriesOf(**keep);
+    entries.insert(entries.end(), listed.begin(), listed.end());
     return entries;
 }
 

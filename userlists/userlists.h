@@ -34,6 +34,10 @@ struct Report {
 
 using Lists = std::vector<std::shared_ptr<const UserList>>;
 
+// The entries of the lists a user can reach under "我的列表", each list's
+// after the one before; on any thread, while the lists are held.
+std::vector<catalog::ReachableEntry> reachableEntriesOf(const Lists &lists);
+
 // The user's own lists in this program: read from disk the first time
 // something asks for them, never at start, and replaced whole, list by
 // list, when one is imported, refreshed or removed. What a caller holds of
