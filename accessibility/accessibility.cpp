@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QToolTip>
 #include <QWidget>
 
 namespace accessibility {
@@ -241,6 +242,11 @@ void leaveOut(QWidget *decoration)
         registry().filtering.insert(container);
         dropCachedInterface(container);
     }
+}
+
+void confirm(const QString &text, QPoint globalPosition)
+{
+    QToolTip::showText(globalPosition, text, nullptr, QRect(), 1500);
 }
 
 bool focusMarkShown(const QWidget *control)

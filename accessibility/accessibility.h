@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPainter;
+class QPoint;
 class QRect;
 class QWidget;
 
@@ -37,6 +38,10 @@ void leaveOut(QWidget *decoration);
 // gives it its keys. The label itself keeps no focus: a focusable label is
 // drawn through a text document, a shade differently.
 QWidget *keyboardLink(QLabel *label, std::function<void()> open);
+
+// Confirms briefly that something was done ("已复制"), near `globalPosition`,
+// in a tip that a reader announces as it shows and that takes no focus.
+void confirm(const QString &text, QPoint globalPosition);
 
 // Whether a control shows that it has the keyboard focus: it has it, and
 // the keyboard has moved the focus in its window since the last click, the

@@ -3,6 +3,7 @@
 
 #include "buildsettings.h"
 #include "accessibility/accessibility.h"
+#include "accessibility/menus.h"
 #include "app/problemwords.h"
 #include "catalog/directory.h"
 #include "catalog/catalogmenu.h"
@@ -189,7 +190,7 @@ void FrmMain::connectCategoryBar()
                 return;
             // The first pixel below the button's lower-left corner.
             const QPoint below(button->x(), button->y() + button->height());
-            carrier->popUp(QLatin1String(category.menu), this, below, button->text());
+            carrier->popUp(QLatin1String(category.menu), this, below, button->text(), !button->clickedByPointer());
         });
         accessibility::describe(button, {.role = QAccessible::ButtonMenu, .press = [button] { button->click(); },
                                          .opensMenu = true});
@@ -208,8 +209,8 @@ void FrmMain::connectDirectory()
             widgets::messageBox(command->boxText, command->boxTitle);
     });
     connect(&m_directory, &catalog::Directory::entryMenuRequested, this,
-            [this](const catalog::Entry &entry, QPoint globalPosition, QWidget *over) {
-                if (favourites::execEntryMenu(m_directory, m_habits, entry, globalPosition, over))
+            [this](const catalog::Entry &entry, QPoint globalPosition, QWidget *over, bool fromKeyboard) {
+                if (favourites::execEntryMenu(m_directory, m_habits, entry, globalPosition, over, fromKeyboard))
                     catalog::closeMenuChain(over);
             });
     connect(&m_directory, &catalog::Directory::problem, this, &FrmMain::tell);
@@ -334,7 +335,7 @@ void FrmMain::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Find))
         openSearch(QString());
     else if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
-        openWindowMenu(focusedPlace());
+        openWindowMenu(focusedPlace(), true);
     else if (event->key() == Qt::Key_Escape && m_linkCheckNote && m_linkCheckNote->isVisible() && !m_linkCheck->running())
         m_linkCheckNote->hide();  // the note of a finished check, where the desktop kept the focus here
     else if (plainTyping && text.size() == 1 && text.front().isLetterOrNumber())
@@ -356,13 +357,15 @@ void FrmMain::contextMenuEvent(QContextMenuEvent *event)
     if (event->reason() == QContextMenuEvent::Mouse && pressed
         && (pressed == ui->lblTitle || pressed->objectName().startsWith(QLatin1String("imgTitle"))))
         return;
-    openWindowMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : focusedPlace());
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    openWindowMenu(byMouse ? event->globalPos() : focusedPlace(), !byMouse);
 }
 
-void FrmMain::openWindowMenu(QPoint globalPosition)
+void FrmMain::openWindowMenu(QPoint globalPosition, bool fromKeyboard)
 {
     if (!m_windowMenu) {
         m_windowMenu = new QMenu(this);
+        accessibility::describeMenu(m_windowMenu);
         m_windowMenu->setWindowTitle(windowTitle());
         QAction *onTop = m_windowMenu->addAction(QStringLiteral("总在最前"));
         onTop->setObjectName(QStringLiteral("alwaysOnTop"));
@@ -395,24 +398,33 @@ void FrmMain::openWindowMenu(QPoint globalPosition)
         m_windowMenu->addSeparator();
         QAction *checkLinks = m_windowMenu->addAction(QStringLiteral("检查链接"), this, &FrmMain::checkOrStopLinks);
         checkLinks->setObjectName(QStringLiteral("checkLinks"));
-        QAction *lastCheck = m_windowMenu->addAction(QString());
+        // A greyed line below it says when the last check ended; the keys
+        // pass over it, so a reader hears it with 检查链接. Before any check
+        // there is no such line at all.
+        auto *lastCheck = new QAction(m_windowMenu);
         lastCheck->setObjectName(QStringLiteral("lastLinkCheck"));
         lastCheck->setEnabled(false);
-        connect(m_windowMenu, &QMenu::aboutToShow, this, [this, checkLinks, lastCheck] {
+        QAction *afterChecks = m_windowMenu->addSeparator();
+        connect(m_windowMenu, &QMenu::aboutToShow, this, [this, checkLinks, lastCheck, afterChecks] {
             const bool running = m_linkCheck->running();
             checkLinks->setText(running ? QStringLiteral("停止检查链接") : QStringLiteral("检查链接"));
             const QDateTime checked = m_directory.lastCheck();
-            lastCheck->setVisible(checked.isValid());
+            const QString when = checked.isValid() ? linkcheck::lastCheckText(checked, QDateTime::currentDateTimeUtc()) : QString();
+            lastCheck->setText(when);
+            checkLinks->setStatusTip(when);
             if (checked.isValid())
-                lastCheck->setText(linkcheck::lastCheckText(checked, QDateTime::currentDateTimeUtc()));
+                m_windowMenu->insertAction(afterChecks, lastCheck);
+            else
+                m_windowMenu->removeAction(lastCheck);
         });
-        m_windowMenu->addSeparator();
         m_windowMenu->addAction(QStringLiteral("最小化"), this, &SkinnedWindow::minimizeWindow);
         QAction *quit = m_windowMenu->addAction(QStringLiteral("退出"), this, &SkinnedWindow::closeProgram);
         // Shown beside the entry; the window's own shortcut does the work.
         quit->setShortcut(QKeySequence::Quit);
         quit->setShortcutContext(Qt::WidgetShortcut);
     }
+    if (fromKeyboard)
+        accessibility::startAtFirstEntry(m_windowMenu);
     m_windowMenu->popup(globalPosition);
 }
 

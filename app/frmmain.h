@@ -86,7 +86,7 @@ private:
     void pointAtLink(QLabel *pointed);
     void openSearch(const QString &typed);
     void showFindAsked();
-    void openWindowMenu(QPoint globalPosition);
+    void openWindowMenu(QPoint globalPosition, bool fromKeyboard);
     // "检查链接": starts the check with its note beside the window, or, while
     // one runs, stops it.
     void checkOrStopLinks();

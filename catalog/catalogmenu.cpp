@@ -1,5 +1,7 @@
 #include "catalog/catalogmenu.h"
 
+#include "accessibility/menus.h"
+
 #include "catalog/directory.h"
 
 #include <QActionEvent>
@@ -51,6 +53,7 @@ void greyAsMarked(QStyleOptionMenuItem *option)
 CatalogMenu::CatalogMenu(Directory &directory, const QString &title, QWidget *parent)
     : QMenu(title, parent), m_directory(directory)
 {
+    accessibility::describeMenu(this);
     connect(this, &QMenu::aboutToShow, this, &CatalogMenu::aboutToShowEntries);
     // Marks that come while the menu is open (a check kept by the catalog
     // tool a moment ago) show at once; a closed menu looks at them as it
@@ -118,7 +121,7 @@ void CatalogMenu::mouseReleaseEvent(QMouseEvent *event)
     if (actsAsUsual(event))
         QMenu::mouseReleaseEvent(event);
     else if (event->button() == Qt::RightButton)
-        showEntryMenu(actionAt(event->position().toPoint()), event->globalPosition().toPoint());
+        showEntryMenu(actionAt(event->position().toPoint()), event->globalPosition().toPoint(), false);
 }
 
 void CatalogMenu::mouseDoubleClickEvent(QMouseEvent *event)
@@ -137,15 +140,15 @@ void CatalogMenu::keyPressEvent(QKeyEvent *event)
         QMenu::keyPressEvent(event);
         return;
     }
-    showEntryMenu(activeAction(), mapToGlobal(actionGeometry(activeAction()).center()));
+    showEntryMenu(activeAction(), mapToGlobal(actionGeometry(activeAction()).center()), true);
 }
 
-void CatalogMenu::showEntryMenu(QAction *action, QPoint globalPosition)
+void CatalogMenu::showEntryMenu(QAction *action, QPoint globalPosition, bool fromKeyboard)
 {
     if (!action || (action->menu() && !channelOf(action)))
         return;
     if (const Entry *entry = m_directory.find(action->objectName()))
-        m_directory.requestEntryMenu(*entry, globalPosition, this);
+        m_directory.requestEntryMenu(*entry, globalPosition, this, fromKeyboard);
 }
 
 void CatalogMenu::showLinkMarks()

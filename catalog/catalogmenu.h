@@ -51,7 +51,7 @@ private:
     // Whether the event is the left button's or outside the menu: those act
     // as in any menu.
     bool actsAsUsual(const QMouseEvent *event) const;
-    void showEntryMenu(QAction *action, QPoint globalPosition);
+    void showEntryMenu(QAction *action, QPoint globalPosition, bool fromKeyboard);
     // The channel whose sources the action's submenu holds, or nullptr.
     const Entry *channelOf(const QAction *action) const;
     // Opens the action's channel, closing the menus; false for another action.

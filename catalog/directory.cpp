@@ -100,10 +100,10 @@ void Directory::setLinkMarks(QHash<QString, LinkMark> marks, const QDateTime &ch
     emit linkMarksChanged();
 }
 
-void Directory::requestEntryMenu(const Entry &entry, QPoint globalPosition, QWidget *over)
+void Directory::requestEntryMenu(const Entry &entry, QPoint globalPosition, QWidget *over, bool fromKeyboard)
 {
     if (isChoosable(entry))
-        emit entryMenuRequested(entry, globalPosition, over);
+        emit entryMenuRequested(entry, globalPosition, over, fromKeyboard);
 }
 
 void Directory::tellListsChanged()

@@ -109,7 +109,7 @@ public:
 
     // A menu asks for the menu on one of its entries (right button,
     // Shift+F10, the Menu key) over `over`.
-    void requestEntryMenu(const Entry &entry, QPoint globalPosition, QWidget *over);
+    void requestEntryMenu(const Entry &entry, QPoint globalPosition, QWidget *over, bool fromKeyboard);
     // The user's lists replaced one or more lists.
     void tellListsChanged();
     // Entries are gone for good (a list the user removed): every name
@@ -121,7 +121,7 @@ signals:
     // A program has taken the entry's target.
     void entryOpened(const QString &entryName);
     void helpRequested(const QString &entryName);
-    void entryMenuRequested(const catalog::Entry &entry, QPoint globalPosition, QWidget *over);
+    void entryMenuRequested(const catalog::Entry &entry, QPoint globalPosition, QWidget *over, bool fromKeyboard);
     void linkMarksChanged();
     void listsChanged();
     void entriesForgotten(const QString &namePrefix);

@@ -1,5 +1,7 @@
 #include "catalog/menucarrier.h"
 
+#include "accessibility/menus.h"
+
 #include "catalog/catalogmenu.h"
 #include "catalog/directory.h"
 
@@ -22,12 +24,11 @@ void addEntries(Directory &directory, QMenu *menu, const std::vector<Entry> &ent
     for (const Entry &entry : entries) {
         QAction *action = nullptr;
         if (entry.children.empty()) {
-            action = menu->addAction(displayedCaption(entry.caption));
+            action = new QAction(displayedCaption(entry.caption), menu);
             // Leaves run their action; entries with a submenu only open it.
             QObject::connect(action, &QAction::triggered, action, [&directory, &entry] { directory.open(entry); });
         } else {
             auto *submenu = new CatalogMenu(directory, displayedCaption(entry.caption), menu);
-            menu->addMenu(submenu);
             submenu->setObjectName(entry.name);
             // What a screen reader calls the menu when it opens.
             submenu->setAccessibleName(entry.caption);
@@ -35,9 +36,12 @@ void addEntries(Directory &directory, QMenu *menu, const std::vector<Entry> &ent
             action = submenu->menuAction();
         }
         action->setObjectName(entry.name);
-        // A hidden entry keeps its place in the tree, but neither it nor
-        // anything below it is ever displayed.
+        // A hidden entry keeps its place among the menu's objects, with its
+        // target, but neither it nor anything below it is ever displayed,
+        // nor listed to a reader: it is no entry of the menu.
         action->setVisible(!entry.hidden);
+        if (!entry.hidden)
+            menu->addAction(action);
     }
 }
 
@@ -87,12 +91,15 @@ QMenu *MenuCarrier::menu(const QString &topLevelName) const
     return m_menus.value(topLevelName);
 }
 
-void MenuCarrier::popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs) const
+void MenuCarrier::popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs,
+                        bool fromKeyboard) const
 {
     QMenu *topLevel = menu(topLevelName);
     if (!topLevel)
         return;
     topLevel->setAccessibleName(announcedAs);
+    if (fromKeyboard)
+        accessibility::startAtFirstEntry(topLevel);
     topLevel->exec(window->mapToGlobal(position));
 }
 

@@ -34,8 +34,10 @@ public:
     // Pops the top-level menu up with its top-left corner at `position` of
     // `window`'s client area and returns once the menu has closed and any
     // chosen entry has run. A screen reader names the menu `announcedAs`
-    // (the caption of the button that drops it down).
-    void popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs = {}) const;
+    // (the caption of the button that drops it down). Dropped down from
+    // the keyboard, it starts on its first entry.
+    void popUp(const QString &topLevelName, QWidget *window, QPoint position, const QString &announcedAs = {},
+               bool fromKeyboard = false) const;
 
 private:
     MenuCarrier(Directory &directory, const Carrier &carrier);

@@ -1,5 +1,7 @@
 #include "favourites/entrymenu.h"
 
+#include "accessibility/accessibility.h"
+#include "accessibility/menus.h"
 #include "catalog/directory.h"
 #include "catalog/entryaction.h"
 #include "favourites/habits.h"
@@ -101,7 +103,7 @@ void fillOpenWith(catalog::Directory &directory, QMenu *openWith, const catalog:
 }  // namespace
 
 bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog::Entry &entry, QPoint globalPosition,
-                   QWidget *parent)
+                   QWidget *parent, bool fromKeyboard)
 {
     if (!catalog::Directory::isChoosable(entry))
         return false;
@@ -109,6 +111,7 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     const catalog::Entry &source = directory.chosenSource(entry);
     bool opened = false;
     QMenu menu(parent);
+    accessibility::describeMenu(&menu);
     menu.setObjectName(QStringLiteral("entryMenu"));
     menu.setAccessibleName(entry.caption);
 
@@ -119,7 +122,9 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     open->setObjectName(QStringLiteral("open"));
     menu.setDefaultAction(open);
 
-    QMenu *openWith = menu.addMenu(QStringLiteral("打开方式"));
+    auto *openWith = new QMenu(QStringLiteral("打开方式"), &menu);
+    accessibility::describeMenu(openWith);
+    menu.addMenu(openWith);
     openWith->setObjectName(QStringLiteral("openWith"));
     openWith->setAccessibleName(QStringLiteral("打开方式"));
     openWith->addAction(QStringLiteral("正在查找程序…"))->setEnabled(false);
@@ -131,8 +136,9 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     else
         platform::listApplicationsForStream(source.target, openWith, answer);
 
-    menu.addAction(QStringLiteral("复制地址"), &menu, [&source] {
+    menu.addAction(QStringLiteral("复制地址"), &menu, [&source, globalPosition] {
         QGuiApplication::clipboard()->setText(catalog::handedOverTarget(source));
+        accessibility::confirm(QStringLiteral("已复制"), globalPosition);
     })->setObjectName(QStringLiteral("copyAddress"));
 
     // A channel's source is kept as its channel.
@@ -142,6 +148,8 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
                    [&habits, keptName, favourite] { habits.setFavourite(keptName, !favourite); })
         ->setObjectName(QStringLiteral("favourite"));
 
+    if (fromKeyboard)
+        accessibility::startAtFirstEntry(&menu);
     menu.exec(globalPosition);
     return opened;
 }

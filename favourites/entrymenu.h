@@ -18,7 +18,8 @@ class Habits;
 // registered for its kind, "复制地址", and "加入收藏" or "从收藏中删除". Shows
 // it at `globalPosition` and returns once it has closed: true when the
 // entry was opened from it, so that the menus it came from close as well.
+// Opened from the keyboard, it starts on "打开".
 bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog::Entry &entry, QPoint globalPosition,
-                   QWidget *parent);
+                   QWidget *parent, bool fromKeyboard);
 
 }  // namespace favourites

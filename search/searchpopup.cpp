@@ -130,7 +130,7 @@ SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         const QModelIndex index = m_list->indexAt(at);
         if (index.isValid())
-            showEntryMenu(index.row(), m_list->viewport()->mapToGlobal(at));
+            showEntryMenu(index.row(), m_list->viewport()->mapToGlobal(at), false);
     });
 
     // Typed and input-method text alike.
@@ -391,16 +391,16 @@ bool SearchPopup::showEntryMenuOfCurrentRow()
     if (!rowAt(row) || !rowAt(row)->entry)
         return false;  // the field's own menu
     const QRect place = m_list->visualItemRect(m_list->item(row));
-    showEntryMenu(row, m_list->viewport()->mapToGlobal(place.center()));
+    showEntryMenu(row, m_list->viewport()->mapToGlobal(place.center()), true);
     return true;
 }
 
-void SearchPopup::showEntryMenu(int row, QPoint globalPosition)
+void SearchPopup::showEntryMenu(int row, QPoint globalPosition, bool fromKeyboard)
 {
     if (!rowAt(row) || !rowAt(row)->entry)
         return;
     m_list->setCurrentRow(row);
-    if (favourites::execEntryMenu(m_directory, m_habits, *rowAt(row)->entry, globalPosition, this))
+    if (favourites::execEntryMenu(m_directory, m_habits, *rowAt(row)->entry, globalPosition, this, fromKeyboard))
         close();
 }
 

@@ -72,7 +72,7 @@ private:
     void moveCurrent(int step);
     void moveFavourite(int step);
     void choose(int row);
-    void showEntryMenu(int row, QPoint globalPosition);
+    void showEntryMenu(int row, QPoint globalPosition, bool fromKeyboard);
     // False when the highlighted row is no entry.
     bool showEntryMenuOfCurrentRow();
     void fitHeight();

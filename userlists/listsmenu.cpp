@@ -1,7 +1,9 @@
 #include "userlists/listsmenu.h"
 
+#include "accessibility/menus.h"
 #include "catalog/catalogmenu.h"
 #include "catalog/directory.h"
+#include "userlists/importdialog.h"
 #include "userlists/listwords.h"
 #include "widgets/messagebox.h"
 
@@ -143,6 +145,7 @@ ListsMenu::ListsMenu(UserLists &lists, QWidget *parent) : QMenu(caption(), paren
 {
     setObjectName(QStringLiteral("myLists"));
     setAccessibleName(caption());
+    accessibility::describeMenu(this);
     makeScrollable(this);
     connect(this, &QMenu::aboutToShow, this, &ListsMenu::fill);
 }
@@ -191,7 +194,10 @@ void ListsMenu::fill()
     clearLists();
     m_shown = std::move(lists);
     if (m_shown->empty()) {
-        addAction(QStringLiteral("还没有列表：用“导入播放列表…”或把播放列表拖到窗口上"))->setEnabled(false);
+        // The hint does what it says, so that the keys and a reader reach it.
+        addAction(QStringLiteral("还没有列表：用“导入播放列表…”或把播放列表拖到窗口上"), this,
+                  [this] { ImportDialog::open(m_lists, boxOwner()); })
+            ->setObjectName(QStringLiteral("importFirstList"));
         return;
     }
     for (const std::shared_ptr<const UserList> &list : *m_shown) {

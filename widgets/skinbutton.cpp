@@ -159,6 +159,13 @@ bool clicksOnKeyPress(const QKeyEvent *event)
 
 // Return and Enter press a focused button as Space does; on Wayland Space
 // too clicks as it goes down.
+void SkinButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_clickingByPointer = true;
+    QAbstractButton::mouseReleaseEvent(event);
+    m_clickingByPointer = false;
+}
+
 void SkinButton::keyPressEvent(QKeyEvent *event)
 {
     if (clicksOnKeyPress(event) && !event->isAutoRepeat()) {

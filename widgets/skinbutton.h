@@ -53,6 +53,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // While clicked is emitted: whether the pointer clicked, not the keys
+    // or a reader.
+    bool clickedByPointer() const { return m_clickingByPointer; }
+
     // Where caption and picture go inside the button, for painting and tests.
     QRect captionArea() const;
     QRect pictureArea() const;
@@ -62,6 +66,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void changed();
@@ -78,6 +83,7 @@ private:
     PicturePlace m_pictureLayout = PictureInCentre;
     int m_captionAreaPercent = 35;
     bool m_hovered = false;
+    bool m_clickingByPointer = false;
 };
 
 }  // namespace widgets
