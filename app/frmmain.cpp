@@ -96,9 +96,11 @@ FrmMain::FrmMain(catalog::Directory &directory, userlists::UserLists &lists, fav
         widgets::onFocusChange(keys, [this] { pointAtLink(m_pointedLink); });
         m_linkKeys.insert(link, keys);
     }
-    // Right after the feature panel.
-    setTabOrder(ui->Picture1, m_linkKeys.value(ui->Label6));
+    // The panel's controls top to bottom: the two links below the news,
+    // before 检查更新.
+    setTabOrder(ui->Picture2, m_linkKeys.value(ui->Label6));
     setTabOrder(m_linkKeys.value(ui->Label6), m_linkKeys.value(ui->Label8));
+    setTabOrder(m_linkKeys.value(ui->Label8), ui->SmartNetXpButton6);
     connectCategoryBar();
     connectDirectory();
     connectUserLists();

@@ -23,13 +23,23 @@ public:
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        const QListWidgetItem *row = item();
+        return row && row->data(ResultList::HeadingRole).toBool() ? QAccessible::Heading : QAccessible::ListItem;
+    }
     void setText(QAccessible::Text, const QString &) override {}
 
     QString text(QAccessible::Text t) const override
     {
         const QListWidgetItem *row = item();
-        return t == QAccessible::Name && row ? row->text() : QString();
+        if (!row)
+            return {};
+        if (t == QAccessible::Name)
+            return row->text();
+        if (t == QAccessible::Description)
+            return row->data(ResultList::PlaceRole).toString();
+        return {};
     }
 
     QAccessible::State state() const override
@@ -40,10 +50,13 @@ public:
             state.invalid = true;
             return state;
         }
-        state.selectable = true;
-        state.disabled = !(row->flags() & Qt::ItemIsEnabled);
-        state.selected = state.active = m_list->currentRow() == m_row;
-        state.invisible = m_list->visualItemRect(row).isEmpty() || !m_list->isVisible();
+        // Headings and messages are read, never chosen.
+        const bool choosable = row->flags() & Qt::ItemIsEnabled;
+        state.selectable = choosable;
+        state.disabled = !choosable && !row->data(ResultList::HeadingRole).toBool();
+        state.selected = state.active = choosable && m_list->currentRow() == m_row;
+        // A row scrolled out of the list is not showing.
+        state.invisible = !m_list->isVisible() || !m_list->viewport()->rect().intersects(m_list->visualItemRect(row));
         return state;
     }
 

@@ -13,6 +13,14 @@ class ResultList : public QListWidget {
 public:
     explicit ResultList(QWidget *parent);
 
+    // What a row holds beside its text.
+    enum RowData {
+        MarkedRole = Qt::UserRole,  // bool: its entry has a link mark, drawn greyed
+        UnmarkedTextRole,           // its text without the mark
+        PlaceRole,                  // where it stands, "收藏，第 1 项，共 3 项"
+        HeadingRole,                // bool: it heads a section, and is no entry
+    };
+
 signals:
     // A reader has asked for the row's default action.
     void chosenByReader(int row);

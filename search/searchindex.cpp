@@ -246,8 +246,10 @@ int SearchIndex::matchClass(int index, const QString &word, bool pinyinWord) con
     return pinyinMatch(QByteArrayView(m_pinyin).sliced(caption.pinyinAt, caption.pinyinLength), word);
 }
 
-std::vector<const Target *> SearchIndex::find(const QString &query, int limit) const
+std::vector<const Target *> SearchIndex::find(const QString &query, int limit, qsizetype *matched) const
 {
+    if (matched)
+        *matched = 0;
     const QStringList words = wordsOf(query);
     if (words.isEmpty() || limit <= 0)
         return {};
@@ -287,6 +289,8 @@ std::vector<const Target *> SearchIndex::find(const QString &query, int limit) c
     const auto better = [](const Ranked &a, const Ranked &b) {
         return std::tie(a.worstClass, a.wordsOnlyAbove, a.order) < std::tie(b.worstClass, b.wordsOnlyAbove, b.order);
     };
+    if (matched)
+        *matched = qsizetype(ranked.size());
     const size_t kept = std::min(ranked.size(), size_t(limit));
     std::partial_sort(ranked.begin(), ranked.begin() + qsizetype(kept), ranked.end(), better);
 

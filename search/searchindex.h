@@ -47,9 +47,9 @@ public:
     // anywhere in one, then the same for an alias, then through pinyin in
     // whole syllables, then with a syllable cut short (initials); among
     // equals, words found in the entry's own caption first, then catalog
-    // order. All are ranked before the best `limit` are kept. Empty for a
-    // blank query.
-    std::vector<const Target *> find(const QString &query, int limit = maximumResults) const;
+    // order. All are ranked before the best `limit` are kept; `matched`, if
+    // given, is told how many matched in all. Empty for a blank query.
+    std::vector<const Target *> find(const QString &query, int limit = maximumResults, qsizetype *matched = nullptr) const;
 
     qsizetype targetCount() const { return qsizetype(m_targets.size()); }
     // The target of an entry, nullptr for one the menus do not reach.

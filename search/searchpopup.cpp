@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,12 +48,15 @@ QStyleOptionMenuItem menuItemOption(const QWidget *widget, const QString &text)
     return option;
 }
 
-// Draws each result as the style draws a menu entry.
-// A row whose entry has a link mark, drawn greyed.
-constexpr int kMarkedRole = Qt::UserRole;
-// A row's text without its mark.
-constexpr int kUnmarkedTextRole = Qt::UserRole + 1;
+constexpr int kMarkedRole = ResultList::MarkedRole;
+constexpr int kUnmarkedTextRole = ResultList::UnmarkedTextRole;
 
+// How long typing pauses before the number of results is told: a reader
+// hears it once, not at every key.
+constexpr int kCountPauseMs = 600;
+
+// Draws each result as the style draws a menu entry, a section's heading
+// in bold as a menu's section title.
 class MenuRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -62,9 +69,12 @@ public:
         QStyleOptionMenuItem item = menuItemOption(view, path);
         item.rect = option.rect;
         item.menuRect = view->rect();
+        const bool heading = index.data(ResultList::HeadingRole).toBool();
         // A row that only says nothing was found is drawn as a disabled entry.
-        item.state = (index.flags() & Qt::ItemIsEnabled) ? QStyle::State_Enabled : QStyle::State_None;
-        if (option.state & QStyle::State_Selected)
+        item.state = (heading || (index.flags() & Qt::ItemIsEnabled)) ? QStyle::State_Enabled : QStyle::State_None;
+        if (heading)
+            item.font.setBold(true);
+        else if (option.state & QStyle::State_Selected)
             item.state |= QStyle::State_Selected;
         if (index.data(kMarkedRole).toBool())
             catalog::greyAsMarked(&item);
@@ -80,6 +90,17 @@ public:
     }
 };
 
+// The series an episode's path names, "精武门" of "连续剧 › 精武门(20集) › 第6集":
+// its submenu's caption without the number of episodes.
+QString seriesOf(const QString &path)
+{
+    const QStringList steps = path.split(QStringLiteral(" › "));
+    if (steps.size() < 2)
+        return {};
+    static const QRegularExpression episodes(QStringLiteral("[(（]\\d+集[)）]$"));
+    return QString(steps[steps.size() - 2]).remove(episodes);
+}
+
 }  // namespace
 
 SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits, QWidget *parent)
@@ -88,7 +109,8 @@ SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits
       m_lists(lists),
       m_habits(habits),
       m_field(new QLineEdit(this)),
-      m_list(new ResultList(this))
+      m_list(new ResultList(this)),
+      m_countTeller(new QTimer(this))
 {
     // The menus' font and colours.
     setPalette(QApplication::palette("QMenu"));
@@ -118,11 +140,10 @@ SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A result lights up under the pointer, as a menu entry does.
+    // A result lights up under the pointer as it moves, as a menu entry
+    // does (the viewport's filter).
     m_list->setMouseTracking(true);
-    connect(m_list, &QAbstractItemView::entered, m_list, [this](const QModelIndex &index) {
-        m_list->setCurrentRow(index.row());
-    });
+    m_list->viewport()->installEventFilter(this);
     // Emitted for the left button only.
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { choose(index.row()); });
     // The right button on a row: the entry's own menu.
@@ -134,7 +155,13 @@ SearchPopup::SearchPopup(userlists::UserLists &lists, favourites::Habits &habits
     });
 
     // Typed and input-method text alike.
-    connect(m_field, &QLineEdit::textEdited, this, &SearchPopup::showResults);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_showingAll = false;
+        showResults(text);
+    });
+    m_countTeller->setSingleShot(true);
+    m_countTeller->setInterval(kCountPauseMs);
+    connect(m_countTeller, &QTimer::timeout, this, [this] { m_field->setAccessibleDescription(m_countToTell); });
     m_field->installEventFilter(this);
     // Marks of a check kept meanwhile show in the open pop-up.
     connect(&m_directory, &catalog::Directory::linkMarksChanged, this, [this] {
@@ -158,10 +185,13 @@ void SearchPopup::open(QPoint globalPosition, const QString &typed)
     // Typing faster than the pop-up appears adds to the query.
     if (isVisible()) {
         m_field->insert(typed);
+        m_showingAll = false;
         showResults(m_field->text());
         return;
     }
     indexCurrentLists();
+    m_showingAll = false;
+    m_pointerAt = QCursor::pos();
     m_field->setText(typed);
     // A new look starts at the top, whatever was current the last time.
     m_list->setCurrentRow(-1);
@@ -232,6 +262,7 @@ void SearchPopup::addRow(Row row, const QString &text)
     auto *item = new QListWidgetItem(text, m_list);
     if (row.kind == Row::Kind::Heading || row.kind == Row::Kind::Message)
         item->setFlags(Qt::NoItemFlags);
+    item->setData(ResultList::HeadingRole, row.kind == Row::Kind::Heading);
     item->setData(kUnmarkedTextRole, text);
     m_rows.push_back(row);
     markRow(int(m_rows.size()) - 1);
@@ -265,19 +296,58 @@ void SearchPopup::showResults(const QString &query)
         showHabits();
         return;
     }
-    m_results = m_index.find(query);
+    qsizetype matched = 0;
+    m_results = m_index.find(query, m_showingAll ? allResults : firstResults, &matched);
     m_list->clear();
     m_rows.clear();
     for (const Target *target : m_results)
         addRow({Row::Kind::Result, target->entry}, target->path);
-    const bool nothingFound = m_results.empty();
-    if (nothingFound)
+    const qsizetype shown = qsizetype(m_results.size());
+    if (matched > shown && !m_showingAll) {
+        addRow({Row::Kind::More}, matched <= allResults
+                                      ? QStringLiteral("显示全部 %1 项").arg(matched)
+                                      : QStringLiteral("显示前 %1 项（共 %2 项）").arg(allResults).arg(matched));
+    } else if (matched > shown) {
+        addRow({Row::Kind::Message}, QStringLiteral("另有 %1 项未列出：输入更多字词可以缩小范围").arg(matched - shown));
+    }
+    if (shown == 0)
         addRow({Row::Kind::Message}, QStringLiteral("没有找到"));
     else
         m_list->setCurrentRow(0);
-    // A reader speaks the field's description when it changes.
-    m_field->setAccessibleDescription(nothingFound ? QStringLiteral("没有找到") : QString());
+    if (shown == 0)
+        tellCount(QStringLiteral("没有找到"));
+    else if (matched > shown)
+        tellCount(QStringLiteral("找到 %1 项，列出 %2 项").arg(matched).arg(shown));
+    else
+        tellCount(QStringLiteral("找到 %1 项").arg(matched));
     fitHeight();
+}
+
+void SearchPopup::tellCount(const QString &text)
+{
+    // A reader speaks the field's description when it changes.
+    m_countToTell = text;
+    if (text.isEmpty()) {
+        m_countTeller->stop();
+        m_field->setAccessibleDescription(QString());
+    } else {
+        m_countTeller->start();
+    }
+}
+
+void SearchPopup::describeSection(int headingRow)
+{
+    const QString heading = m_list->item(headingRow)->text();
+    std::vector<QListWidgetItem *> members;
+    for (int row = headingRow + 1; row < m_list->count() && m_rows[size_t(row)].kind != Row::Kind::Heading; ++row) {
+        if (m_list->item(row)->flags() & Qt::ItemIsEnabled)
+            members.push_back(m_list->item(row));
+    }
+    const qsizetype count = qsizetype(members.size());
+    m_list->item(headingRow)->setData(ResultList::PlaceRole, QStringLiteral("%1 项").arg(count));
+    for (qsizetype i = 0; i < count; ++i)
+        members[size_t(i)]->setData(ResultList::PlaceRole,
+                                    QStringLiteral("%1，第 %2 项，共 %3 项").arg(heading).arg(i + 1).arg(count));
 }
 
 const catalog::Entry *SearchPopup::findKept(const QString &name) const
@@ -297,7 +367,9 @@ void SearchPopup::showHabits()
     m_results.clear();
     m_list->clear();
     m_rows.clear();
+    std::vector<int> headings;
     if (!habits.favourites().isEmpty()) {
+        headings.push_back(m_list->count());
         addRow({Row::Kind::Heading}, QStringLiteral("收藏"));
         for (const QString &name : habits.favourites()) {
             if (const catalog::Entry *entry = findKept(name))
@@ -305,6 +377,7 @@ void SearchPopup::showHabits()
         }
     }
     if (!habits.recent().empty()) {
+        headings.push_back(m_list->count());
         addRow({Row::Kind::Heading}, QStringLiteral("最近打开"));
         const QDateTime now = QDateTime::currentDateTime();
         for (const favourites::RecentOpen &open : habits.recent()) {
@@ -314,10 +387,13 @@ void SearchPopup::showHabits()
             addRow({Row::Kind::Recent, entry},
                    pathOf(entry) + QStringLiteral("　") + favourites::describeWhen(open.when, now));
             if (const catalog::Entry *next = m_directory.catalog().nextEpisode(*entry))
-                addRow({Row::Kind::NextEpisode, next}, QStringLiteral("　　下一集：") + next->caption);
+                addRow({Row::Kind::NextEpisode, next},
+                       QStringLiteral("　　下一集：%1 %2").arg(seriesOf(pathOf(next)), next->caption));
         }
         addRow({Row::Kind::ClearRecent}, QStringLiteral("清除最近打开"));
     }
+    for (int heading : headings)
+        describeSection(heading);
     if (m_rows.empty())
         addRow({Row::Kind::Message}, QStringLiteral("输入片名或拼音查找；收藏的和最近打开的节目会列在这里"));
     // The same row stays current as the lists change under it.
@@ -331,7 +407,7 @@ void SearchPopup::showHabits()
             row = int(i);
     }
     m_list->setCurrentRow(row);
-    m_field->setAccessibleDescription(QString());
+    tellCount(QString());
     fitHeight();
 }
 
@@ -376,6 +452,12 @@ void SearchPopup::choose(int row)
     case Row::Kind::ClearRecent:
         m_habits.clearRecent();
         return;
+    case Row::Kind::More:
+        // The keys go on from the first row that was left out.
+        m_showingAll = true;
+        showResults(m_field->text());
+        m_list->setCurrentRow(std::min(row, m_list->count() - 1));
+        return;
     case Row::Kind::Heading:
     case Row::Kind::Message:
         return;
@@ -406,6 +488,18 @@ void SearchPopup::showEntryMenu(int row, QPoint globalPosition, bool fromKeyboar
 
 bool SearchPopup::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {
+        // Rows scrolled under a pointer that stays still are not pointed at.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (at != m_pointerAt) {
+            m_pointerAt = at;
+            const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+            if (index.isValid() && (index.flags() & Qt::ItemIsEnabled))
+                m_list->setCurrentRow(index.row());
+        }
+        return false;
+    }
     // The Menu key reaches the field as a context menu request: on the
     // highlighted entry it is the entry's menu, not the field's.
     if (watched == m_field && event->type() == QEvent::ContextMenu

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLineEdit;
+class QTimer;
 
 namespace favourites {
 class Habits;
@@ -46,6 +47,7 @@ public:
             Recent,       // under "最近打开"
             NextEpisode,  // "下一集：…" below a recent episode
             ClearRecent,  // "清除最近打开"
+            More,         // "显示全部 N 项": lists the results left out
             Heading,      // "收藏", "最近打开": not chosen
             Message,      // "没有找到" and the like: not chosen
         };
@@ -56,6 +58,9 @@ public:
     // The rows shown: the results, or one that says nothing was found.
     ResultList *list() const { return m_list; }
     int currentRow() const;
+    // Results listed at most before "显示全部", and after it.
+    static constexpr int firstResults = SearchIndex::maximumResults;
+    static constexpr int allResults = 1000;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,6 +70,10 @@ private:
     void showResults(const QString &query);
     void showHabits();
     void addRow(Row row, const QString &text);
+    // Each row of a section is told its place in it, "收藏，第 1 项，共 3 项".
+    void describeSection(int headingRow);
+    // What the field tells a reader of the results, once typing pauses.
+    void tellCount(const QString &text);
     void markRow(int row);
     QString pathOf(const catalog::Entry *entry) const;
     // The row shown at that index, or nullptr.
@@ -94,6 +103,13 @@ private:
     ResultList *m_list;
     std::vector<const Target *> m_results;
     std::vector<Row> m_rows;
+    // Whether the results left out by "显示全部" are listed.
+    bool m_showingAll = false;
+    // Where the pointer was last over the list: only a real movement picks
+    // a row, not rows scrolling under a still pointer.
+    QPoint m_pointerAt;
+    QTimer *m_countTeller;
+    QString m_countToTell;
 };
 
 }  // namespace search

@@ -226,7 +226,8 @@ private:
     {
         keys({key});
         QVERIFY(waitForOtherWindow());
-        keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        // Opened from the keyboard, the menu starts on its first entry.
+        keys({QStringLiteral("Return")});
         waitUntilOnlyMainWindow();
     }
 
@@ -767,12 +768,12 @@ private slots:
         QVERIFY(otherWindows().isEmpty());
     }
 
-    // Tab reaches the quick-play links right after the feature panel, and
-    // Return or Enter opens them.
+    // Tab reaches the quick-play links after the nine category buttons, the
+    // feature panel and the news beside it, and Return or Enter opens them.
     void quickPlayLinksByKeyboard()
     {
         focusFirstButton();
-        keys(QStringList(6, QStringLiteral("Tab")) + QStringList{QStringLiteral("Return")});
+        keys(QStringList(11, QStringLiteral("Tab")) + QStringList{QStringLiteral("Return")});
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{FrmMain::quickPlayTarget().toUtf8()});
         m_handler.clear();
         keys({QStringLiteral("Tab"), QStringLiteral("KP_Enter")});
@@ -907,8 +908,9 @@ private slots:
     // with nothing typed, where Ctrl+Down moves it and Return opens it.
     void favouritesFromEntryMenus()
     {
+        // From "打开", where the menu opened from the keyboard starts.
         const QStringList addFavourite{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                       QStringLiteral("Down"), QStringLiteral("Return")};
+                                       QStringLiteral("Return")};
         QVERIFY(entryMenu("欧美大片", keysTo("movi213a")));  // 地址一 of 《决战2025》
         keys(addFavourite);
         closeAllMenus();
@@ -952,7 +954,7 @@ private slots:
         QFETCH(QStringList, walk);
         QFETCH(QString, entry);
         QVERIFY(entryMenu(caption.toUtf8().constData(), walk));
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         QTRY_COMPARE(clipboard(), expectedTarget(entry.toLatin1().constData()));
         closeAllMenus();
         QVERIFY(m_handler.targets().isEmpty());
@@ -970,7 +972,7 @@ private slots:
         QThread::msleep(300);
         keys({QStringLiteral("Menu")});
         QVERIFY(waitForWindowCount(2));
-        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         QTRY_COMPARE(clipboard(), expectedTarget(found.front()->entry->name.toLatin1().constData()));
         // Copying leaves the pop-up as it was.
         QVERIFY(waitForWindowCount(1));
@@ -983,7 +985,7 @@ private slots:
     // every rtsp entry from then on, until the choice is turned off.
     void openWithAnotherPlayer()
     {
-        const QStringList openWith{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right")};
+        const QStringList openWith{QStringLiteral("Down"), QStringLiteral("Right")};
         const QStringList walk = keysTo("movi213a");
         QVERIFY(entryMenu("欧美大片", walk));
         keys(openWith);
