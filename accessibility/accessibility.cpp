@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -244,9 +245,27 @@ void leaveOut(QWidget *decoration)
     }
 }
 
-void confirm(const QString &text, QPoint globalPosition)
+void confirm(QWidget *over, const QString &text, QPoint globalPosition)
 {
-    QToolTip::showText(globalPosition, text, nullptr, QRect(), 1500);
+    // Over the window, not over a menu that is closing.
+    QWidget *window = over ? over->window() : nullptr;
+    while (qobject_cast<QMenu *>(window) && window->parentWidget())
+        window = window->parentWidget()->window();
+    auto *note = new QLabel(text, window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    note->setObjectName(QStringLiteral("confirmation"));
+    note->setAttribute(Qt::WA_ShowWithoutActivating);
+    note->setAttribute(Qt::WA_DeleteOnClose);
+    // Looks as a tip does.
+    note->setPalette(QToolTip::palette());
+    note->setFont(QToolTip::font());
+    note->setAutoFillBackground(true);
+    note->setFrameShape(QFrame::Box);
+    note->setMargin(4);
+    describe(note, {.role = QAccessible::Notification, .name = text});
+    note->adjustSize();
+    note->move(globalPosition);
+    note->show();
+    QTimer::singleShot(1500, note, &QWidget::close);
 }
 
 bool focusMarkShown(const QWidget *control)

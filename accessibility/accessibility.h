@@ -39,9 +39,10 @@ void leaveOut(QWidget *decoration);
 // drawn through a text document, a shade differently.
 QWidget *keyboardLink(QLabel *label, std::function<void()> open);
 
-// Confirms briefly that something was done ("已复制"), near `globalPosition`,
-// in a tip that a reader announces as it shows and that takes no focus.
-void confirm(const QString &text, QPoint globalPosition);
+// Confirms briefly that something was done ("已复制") near `globalPosition`,
+// over the window `over` belongs to, in a note that takes no focus and that
+// a reader announces as it shows (Qt tells readers nothing of tool tips).
+void confirm(QWidget *over, const QString &text, QPoint globalPosition);
 
 // Whether a control shows that it has the keyboard focus: it has it, and
 // the keyboard has moved the focus in its window since the last click, the

@@ -96,9 +96,9 @@ FrmMain::FrmMain(catalog::Directory &directory, userlists::UserLists &lists, fav
         widgets::onFocusChange(keys, [this] { pointAtLink(m_pointedLink); });
         m_linkKeys.insert(link, keys);
     }
-    // The panel's controls top to bottom: the two links below the news,
-    // before 检查更新.
-    setTabOrder(ui->Picture2, m_linkKeys.value(ui->Label6));
+    // The panel's controls as it reads: the links after the picture beside
+    // them, before 检查更新.
+    setTabOrder(ui->Gif89a2, m_linkKeys.value(ui->Label6));
     setTabOrder(m_linkKeys.value(ui->Label6), m_linkKeys.value(ui->Label8));
     setTabOrder(m_linkKeys.value(ui->Label8), ui->SmartNetXpButton6);
     connectCategoryBar();

@@ -136,9 +136,9 @@ bool execEntryMenu(catalog::Directory &directory, Habits &habits, const catalog:
     else
         platform::listApplicationsForStream(source.target, openWith, answer);
 
-    menu.addAction(QStringLiteral("复制地址"), &menu, [&source, globalPosition] {
+    menu.addAction(QStringLiteral("复制地址"), &menu, [&source, globalPosition, parent] {
         QGuiApplication::clipboard()->setText(catalog::handedOverTarget(source));
-        accessibility::confirm(QStringLiteral("已复制"), globalPosition);
+        accessibility::confirm(parent, QStringLiteral("已复制"), globalPosition);
     })->setObjectName(QStringLiteral("copyAddress"));
 
     // A channel's source is kept as its channel.

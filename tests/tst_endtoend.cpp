@@ -769,11 +769,12 @@ private slots:
     }
 
     // Tab reaches the quick-play links after the nine category buttons, the
-    // feature panel and the news beside it, and Return or Enter opens them.
+    // feature panel, the news beside it and the two pictures, and Return or
+    // Enter opens them.
     void quickPlayLinksByKeyboard()
     {
         focusFirstButton();
-        keys(QStringList(11, QStringLiteral("Tab")) + QStringList{QStringLiteral("Return")});
+        keys(QStringList(13, QStringLiteral("Tab")) + QStringList{QStringLiteral("Return")});
         QCOMPARE(m_handler.waitForTargets(1), QList<QByteArray>{FrmMain::quickPlayTarget().toUtf8()});
         m_handler.clear();
         keys({QStringLiteral("Tab"), QStringLiteral("KP_Enter")});

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
-#include <QMessageBox>
 #include <QProxyStyle>
 
 #include <algorithm>
@@ -256,11 +255,7 @@ void ListsMenu::askToExport(const QString &name)
 
 void ListsMenu::askToRemove(const QString &name)
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf16(widgets::kApplicationTitle),
-                    QStringLiteral("删除列表“%1”？它的条目也会从收藏和最近打开中删除。").arg(name),
-                    QMessageBox::Yes | QMessageBox::No, boxOwner());
-    box.setDefaultButton(QMessageBox::No);
-    if (box.exec() != QMessageBox::Yes)
+    if (!widgets::askYesNo(QStringLiteral("删除列表“%1”？它的条目也会从收藏和最近打开中删除。").arg(name), boxOwner()))
         return;
     if (const std::optional<ListProblem> error = m_lists.remove(name))
         widgets::openMessageBox(QStringLiteral("无法删除列表“%1”：%2").arg(name, problemText(*error)), QString(), boxOwner(), {});
@@ -276,14 +271,11 @@ void tellRefreshed(UserLists &lists, const std::vector<Report> &reports, QWidget
         }
         // Far shorter than it was: more often a server's fault than the
         // list's; the user decides.
-        QMessageBox box(QMessageBox::Question, QString::fromUtf16(widgets::kApplicationTitle),
-                        QStringLiteral("列表“%1”这次只读到 %2 个条目，原来有 %3 个，可能是服务器出了问题。仍要用新的内容吗？")
-                            .arg(report.name)
-                            .arg(report.error->number)
-                            .arg(report.error->total),
-                        QMessageBox::Yes | QMessageBox::No, owner);
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) {
+        const QString question = QStringLiteral("列表“%1”这次只读到 %2 个条目，原来有 %3 个，可能是服务器出了问题。仍要用新的内容吗？")
+                                     .arg(report.name)
+                                     .arg(report.error->number)
+                                     .arg(report.error->total);
+        if (!widgets::askYesNo(question, owner)) {
             told << reportText(report, true);
             continue;
         }

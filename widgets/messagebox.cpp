@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -72,6 +73,19 @@ void openMessageBox(const QString &text, const QString &title, QWidget *owner, s
                      });
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     box->show();
+}
+
+bool askYesNo(const QString &text, QWidget *owner)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Yes | QMessageBox::No,
+                    owner ? owner : defaultOwner());
+    box.setObjectName(QStringLiteral("question"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    // Qt leaves the picture nameless.
+    if (auto *mark = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        mark->setAccessibleName(QStringLiteral("问题"));
+    return box.exec() == QMessageBox::Yes;
 }
 
 void installQtTranslations()

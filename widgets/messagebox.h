@@ -22,6 +22,11 @@ void messageBox(const QString &text, const QString &title = {}, QWidget *owner =
 // when the user has closed the box. Box and call end with `owner` if it is deleted first.
 void openMessageBox(const QString &text, const QString &title, QWidget *owner, std::function<void()> closed);
 
+// Asks a yes-or-no question in a modal box with the question mark, "否"
+// the default; true when the user answered "是". Its mark is named for a
+// reader.
+bool askYesNo(const QString &text, QWidget *owner);
+
 // Loads Qt's own Chinese translations, so that Qt's texts (the boxes' "确定",
 // the text box's menu) read as the rest of the program. Call once at start.
 void installQtTranslations();

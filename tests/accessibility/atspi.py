@@ -119,3 +119,44 @@ def find(root, role=None, name=None):
         if (role is None or item["role"] == role) and (name is None or item["name"] == name):
             return item
     return None
+
+
+def pump(seconds):
+    """Lets the bus deliver events for that long."""
+    deadline = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def events_during(do, kinds, settle=1.0):
+    """Runs `do` and returns the events of those kinds a reader receives
+    meanwhile and for `settle` seconds after, as (type, role, name, detail1)
+    of their source, read as each arrives."""
+    seen = []
+
+    def on_event(event):
+        role = name = ""
+        try:
+            if event.source is not None:
+                role, name = event.source.get_role_name(), event.source.get_name() or ""
+        except GLib.Error:
+            pass  # gone already
+        seen.append((event.type, role, name, event.detail1))
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in kinds:
+        listener.register(kind)
+    try:
+        do()
+        pump(settle)
+    finally:
+        for kind in kinds:
+            listener.deregister(kind)
+    return seen
+
+
+def children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]

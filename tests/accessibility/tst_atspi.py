@@ -6,6 +6,7 @@ Run inside a session bus and an X session with a window manager:
     dbus-run-session -- python3 tst_atspi.py PROGRAM QUICKPLAY_TARGET
 """
 
+import json
 import os
 import subprocess
 import sys
@@ -51,6 +52,8 @@ class Handler:
             "XDG_DATA_DIRS": os.path.join(root, "data") + ":/usr/share",
             "XDG_CONFIG_HOME": os.path.join(root, "config"),
             "XDG_CONFIG_DIRS": os.path.join(root, "config"),
+            # The link check's marks too stay in the test's home.
+            "XDG_CACHE_HOME": os.path.join(root, "cache"),
         }
 
     def targets(self, count, timeout=10.0):
@@ -217,6 +220,207 @@ class ScreenReaderWalk(unittest.TestCase):
         self.assertIn("Iconic", state)
         atspi.press(self.control("push button", "关闭")["node"])
         self.assertEqual(self.program.wait(timeout=10), 0)
+
+
+class KeysAndReader(unittest.TestCase):
+    """What keyboard users and readers meet beyond the tree: the find list
+    under a pointer left over it, its sections and count, check entries and
+    their events, the Tab order, the link check's note and the copy's
+    confirmation, each from real keys and the events a reader receives."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.handler = Handler()
+        # Two favourites and an episode opened last, as a user has them.
+        kept = os.path.join(cls.handler.environment["XDG_DATA_HOME"], "kesmira")
+        os.makedirs(kept)
+        with open(os.path.join(kept, "habits.json"), "w", encoding="utf-8") as f:
+            json.dump({"format": 1, "favourites": ["movi104", "movi213a"],
+                       "recent": [{"name": "lianxuf30420", "opened": "2026-12-30T20:00:00Z"}]}, f)
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8",
+                           **cls.handler.environment)
+        cls.program = subprocess.Popen([PROGRAM], env=environment)
+        cls.app = atspi.application(cls.program.pid)
+        cls.window = next(child for child in atspi.children(cls.app) if child.get_role_name() == "frame")
+        window_id = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(cls.program.pid),
+                                    "--name", "^Kesmira - Version"], capture_output=True, text=True).stdout.split()[0]
+        xdotool("windowactivate", "--sync", window_id)
+        time.sleep(0.5)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.program.poll() is None:
+            cls.program.kill()
+            cls.program.wait()
+
+    def setUp(self):
+        self.handler.clear()
+
+    def tearDown(self):
+        for _ in range(3):
+            xdotool("key", "Escape")
+            time.sleep(0.2)
+
+    def button(self, name):
+        return [item for _, item in atspi.walk(self.window) if item["name"] == name][-1]["node"]
+
+    def open_find(self):
+        field = atspi.focus_after(lambda: xdotool("key", "ctrl+f"), want=lambda node: node.get_role_name() == "text")
+        rows = atspi.find(field.get_parent(), "list", "查找结果")["node"]
+        return field, rows
+
+    def rows(self, results):
+        return [atspi.describe(child) for child in atspi.children(results)]
+
+    def selected(self, results):
+        return [i for i, row in enumerate(self.rows(results)) if "selected" in row["states"]]
+
+    def test_find_keys_decide(self):
+        # The pointer rests where the list comes up.
+        frame = self.window.get_extents(atspi.Atspi.CoordType.SCREEN)
+        xdotool("mousemove", str(frame.x + 200), str(frame.y + 220))
+        field, results = self.open_find()
+        xdotool("type", "--delay", "80", "d")
+        time.sleep(0.5)
+        xdotool("key", "--delay", "60", *(["Down"] * 18))
+        time.sleep(0.5)
+        # The list scrolled under the still pointer; the keys' row stays.
+        self.assertEqual(self.selected(results), [18])
+        self.assertIn("showing", self.rows(results)[18]["states"])
+        self.assertNotIn("showing", self.rows(results)[0]["states"], "a row scrolled out still showing")
+        # A real movement over a row picks it.
+        row = results.get_child_at_index(17).get_extents(atspi.Atspi.CoordType.SCREEN)
+        xdotool("mousemove", str(row.x + 40), str(row.y + row.height // 2))
+        time.sleep(0.3)
+        self.assertEqual(self.selected(results), [17])
+
+        # Down from the last row and Up from the first wrap; the last says
+        # what was left out and lists it when chosen.
+        xdotool("key", "Home")
+        xdotool("key", "ctrl+a", "BackSpace")
+        xdotool("type", "--delay", "80", "d")
+        time.sleep(1.0)
+        shown = self.rows(results)
+        self.assertEqual(self.selected(results), [0])
+        more = shown[-1]
+        self.assertRegex(more["name"], r"^显示(全部|前) \d+ 项")
+        self.assertEqual(more["actions"], ["Press"])
+        self.assertRegex(field.get_description(), r"^找到 \d+ 项，列出 30 项$")
+        xdotool("key", "Up")
+        time.sleep(0.3)
+        self.assertEqual(self.selected(results), [len(shown) - 1])
+        xdotool("key", "Down")
+        time.sleep(0.3)
+        self.assertEqual(self.selected(results), [0])
+        xdotool("key", "Up", "Return")
+        time.sleep(0.8)
+        self.assertGreater(len(self.rows(results)), len(shown))
+        self.assertEqual(self.selected(results), [30])
+        # Return opens the highlighted row and nothing else.
+        chosen = self.rows(results)[30]["name"]
+        xdotool("key", "Return")
+        self.assertEqual(len(self.handler.targets(1)), 1, f"{chosen} opened nothing")
+
+    def test_find_sections_and_count(self):
+        field, results = self.open_find()
+        time.sleep(0.5)
+        rows = self.rows(results)
+        headings = [(i, r["name"]) for i, r in enumerate(rows) if r["role"] == "heading"]
+        self.assertEqual(headings, [(0, "收藏"), (3, "最近打开")])
+        for i, _ in headings:
+            self.assertNotIn("selectable", rows[i]["states"])
+            self.assertEqual(rows[i]["actions"], [])
+        self.assertEqual([r["description"] for r in rows[1:3]], ["收藏，第 1 项，共 2 项", "收藏，第 2 项，共 2 项"])
+        self.assertIn("刑杀之法", rows[1]["name"])
+        # Below the episode opened last, the next one, named with its series.
+        episode = [i for i, r in enumerate(rows) if "隋唐英雄传(38集) › 第20集" in r["name"]][0]
+        self.assertEqual(rows[episode + 1]["name"].strip(), "下一集：隋唐英雄传 第21集")
+        recent = len(rows) - 4  # all below the heading, 清除最近打开 too
+        self.assertEqual(rows[episode + 1]["description"], f"最近打开，第 {episode - 2} 项，共 {recent} 项")
+        self.assertEqual(rows[-1]["name"], "清除最近打开")
+        self.assertEqual(self.selected(results), [1])
+        # Up from the first favourite wraps to the last row, Down comes back
+        # past the heading.
+        xdotool("key", "Up")
+        time.sleep(0.3)
+        self.assertEqual(self.selected(results), [len(rows) - 1])
+        xdotool("key", "Down")
+        time.sleep(0.3)
+        self.assertEqual(self.selected(results), [1])
+
+        # The count is told once typing pauses, not at every key.
+        told = atspi.events_during(lambda: xdotool("type", "--delay", "100", "jwm"),
+                                   ["object:property-change:accessible-description"], settle=1.5)
+        counts = [event for event in told if event[1] == "text"]
+        self.assertEqual(len(counts), 1, counts)
+        self.assertRegex(field.get_description(), r"^找到 \d+ 项$")
+        xdotool("key", "Return")
+        self.assertEqual(len(self.handler.targets(1)), 1)
+
+    def test_check_entries(self):
+        def toggle():
+            xdotool("key", "shift+F10")
+            time.sleep(0.6)
+            xdotool("key", "Return")
+
+        # Opened from the keyboard, the menu starts on its first entry.
+        first = atspi.focus_after(lambda: xdotool("key", "shift+F10"),
+                                  want=lambda node: node.get_role_name() in ("check box", "menu item"))
+        self.assertEqual((first.get_role_name(), first.get_name()), ("check box", "总在最前"))
+        self.assertIn("checked", atspi.states(first))
+        menu = first.get_parent()
+        for item in atspi.children(menu):
+            described = atspi.describe(item)
+            self.assertIn("showing", described["states"], f"a hidden {described['role']} {described['name']!r}")
+            if described["role"] != "separator":
+                self.assertTrue(described["name"], f"a nameless {described['role']}")
+        submenu = [atspi.describe(item) for item in atspi.children(menu) if item.get_name() == "我的列表"][0]
+        self.assertEqual(submenu["actions"], ["ShowMenu"])
+        xdotool("key", "Escape")
+        time.sleep(0.4)
+
+        for expected in (0, 1):
+            told = atspi.events_during(toggle, ["object:state-changed:checked"])
+            self.assertIn(("object:state-changed:checked", "check box", "总在最前", expected), told)
+
+    def test_tab_order(self):
+        self.button("网络电视").get_action_iface().do_action(
+            atspi.actions(self.button("网络电视")).index("SetFocus"))
+        time.sleep(0.3)
+        told = atspi.events_during(lambda: xdotool("key", "--delay", "150", *(["Tab"] * 15)),
+                                   ["object:state-changed:focused"])
+        order = [name for kind, role, name, detail in told if detail == 1]
+        self.assertEqual(order, CATEGORIES[1:] + ["影片介绍：《蝙蝠侠：侠影之谜》", "每日更新", "NEW：每日更新有新片", "影片：高速播放",
+                                               "高速播放(1)", "高速播放(2)", "检查更新"])
+
+    def test_link_check_note(self):
+        def check():
+            item = atspi.focus_after(lambda: xdotool("key", "shift+F10"),
+                                     want=lambda node: node.get_role_name() in ("check box", "menu item"))
+            links = [node for node in atspi.children(item.get_parent()) if node.get_name() == "检查链接"][0]
+            atspi.press(links)
+
+        told = atspi.events_during(check, ["object:property-change:accessible-name", "object:state-changed:showing"],
+                                   settle=8.0)
+        notes = [node for node in atspi.children(self.app) if node.get_role_name() == "dialog"]
+        self.assertEqual([note.get_name() for note in notes], ["检查链接"])
+        # The note's line, read as each event arrives (by then the check of
+        # 218 dead links on this machine may be over).
+        progress = [event for event in told if event[0] == "object:property-change:accessible-name"
+                    and event[1] == "label" and "链接" in event[2]]
+        self.assertGreaterEqual(len(progress), 2, "the check's progress was never told")
+        # At each tenth, or every 2 s, and at the end: never once a probe.
+        self.assertLessEqual(len(progress), 11 + 1 + 8 // 2 + 1, progress)
+        xdotool("key", "Escape")
+
+    def test_copy_is_confirmed(self):
+        atspi.press(self.button("欧美大片"))
+        time.sleep(0.8)
+        # 《决战2025》 › 地址一, its menu, 复制地址.
+        told = atspi.events_during(lambda: xdotool("key", "--delay", "300", "Right", "Menu", "Down", "Down", "Return"),
+                                   ["object:state-changed:showing"], settle=1.0)
+        self.assertIn(("object:state-changed:showing", "notification", "已复制", 1), told)
+        self.assertEqual(self.handler.targets(1, timeout=0.5), [])
 
 
 if __name__ == "__main__":
