@@ -118,8 +118,8 @@ const char kCheckUsage[] =
     "  --save             keep the results for the launcher, which marks dead\n"
     "                     entries in its menus (in ~/.cache/kesmira/links.json)\n"
     "\n"
-    "A target reached only at its port (mms, mmst, pnm) is reachable, \"only the\n"
-    "port was tried\"; one of a kind that cannot be asked (udp, rtp) is \"not\n"
+    "A target reached only at its port (mms, mmst, pnm) is \"unconfirmed\" (only\n"
+    "the port was tried); one of a kind that cannot be asked (udp, rtp) is \"not\n"
     "checked\". Neither counts as dead.\n"
     "Exit status: 0 none dead, 1 a dead target, 2 bad usage or an error.\n";
 

@@ -38,8 +38,8 @@ struct ProbeResult {
     // Neither reachable nor left unasked.
     bool dead() const { return outcome != Outcome::Reachable && outcome != Outcome::NotChecked; }
     // For reports, with the probes (kesmira_linkprobe): "reachable",
-    // "refused", "timed out", "name not found", "no route to host", "error"
-    // or "not checked".
+    // "unconfirmed" (reached, but only at its port), "refused", "timed out",
+    // "name not found", "no route to host", "error" or "not checked".
     QString word() const;
     // The word with the detail in parentheses; for an error the detail alone.
     QString text() const;

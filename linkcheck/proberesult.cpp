@@ -13,7 +13,8 @@ QString ProbeResult::word() const
 {
     switch (outcome) {
     case Outcome::Reachable:
-        return QStringLiteral("reachable");
+        // Only a port answered: the word the window's "（未确认）" says.
+        return confirmed ? QStringLiteral("reachable") : QStringLiteral("unconfirmed");
     case Outcome::Refused:
         return QStringLiteral("refused");
     case Outcome::TimedOut:

@@ -139,7 +139,7 @@ private slots:
         QTest::newRow("http HEAD 200") << "http://127.0.0.1:%HTTP%/a.rm" << "reachable" << "";
         QTest::newRow("http ranged GET after HEAD refused") << "http://127.0.0.1:%NOHEAD%/a.rm" << "reachable" << "";
         QTest::newRow("http 404") << "http://127.0.0.1:%HTTP404%/a.rm" << "error" << "HTTP/1.1 404 Not Found";
-        QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "reachable" << "only the port was tried";
+        QTest::newRow("mms port listening") << "mms://127.0.0.1:%RTSP%/live" << "unconfirmed" << "only the port was tried";
         QTest::newRow("pnm port closed") << "pnm://127.0.0.1:%CLOSED%/a.rm" << "refused" << "";
         QTest::newRow("rtsp server silent") << "rtsp://127.0.0.1:%SILENT%/a.rm" << "timed out" << "";
         QTest::newRow("https HEAD 200") << "https://127.0.0.1:%HTTPS%/live/a.m3u8" << "reachable" << "";

@@ -147,14 +147,15 @@ private slots:
         QCOMPARE(hit->objectName(), onTop);
     }
 
-    // The Tab key walks the controls in the designed order, with the two
-    // quick-play links right after the feature panel.
+    // The Tab key walks the controls as the window reads: the category
+    // buttons left to right, the panel with the two quick-play links last,
+    // then 检查更新, and round to the first button.
     void tabOrder()
     {
         const QStringList expected = {"SmartNetXpButton1", "SmartNetXpButton2", "SmartNetXpButton3", "SmartNetXpButton4",
-                                      "SmartNetXpButton5", "Picture1", "Label6Link", "Label8Link", "Picture2", "SmartNetXpButton7",
-                                      "SmartNetXpButton8", "SmartNetXpButton9", "SmartNetXpButton11",
-                                      "SmartNetXpButton6", "Gif89a1", "Gif89a2"};
+                                      "SmartNetXpButton5", "SmartNetXpButton7", "SmartNetXpButton9", "SmartNetXpButton11",
+                                      "SmartNetXpButton8", "Picture1", "Picture2", "Gif89a1", "Gif89a2", "Label6Link",
+                                      "Label8Link", "SmartNetXpButton6", "SmartNetXpButton1"};
         m_window->activateWindow();
         control(expected.first())->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), control(expected.first()));

@@ -307,7 +307,10 @@ private slots:
             }, 5000);
             if (!shown)
                 qWarning("The screen did not show the menu as drawn within 5 s.");
-            for (const char *key : {"Down", "Right", "Return"})
+            // Dropped down by the keys, the menu starts on its first title.
+            const QList<const char *> walk = byKeyboard ? QList<const char *>{"Right", "Return"}
+                                                        : QList<const char *>{"Down", "Right", "Return"};
+            for (const char *key : walk)
                 pressKey(key);
             // A menu the keys did not reach must not keep the test waiting.
             if (QWidget *left = QApplication::activePopupWidget())
