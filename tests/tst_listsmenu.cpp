@@ -3,7 +3,10 @@
 #include "tests/support/xdghandler.h"
 #include "userlists/listsmenu.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QFile>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,7 +56,27 @@ private slots:
         QVERIFY(m_home.isValid());
         QVERIFY(m_handler.isValid());
         m_kept = std::make_unique<support::Kept>();
+    }
 
+    // With no list yet, the hint is an entry the keys and a reader reach,
+    // and it does what it says: the import dialog opens.
+    void emptyHintOpensTheImport()
+    {
+        userlists::ListsMenu lists(m_kept->lists, nullptr);
+        emit lists.aboutToShow();
+        QTRY_VERIFY(m_kept->lists.isRead());
+        emit lists.aboutToShow();
+        QCOMPARE(lists.actions().size(), 1);
+        QAction *hint = lists.actions().front();
+        QVERIFY(hint->isEnabled());
+        QVERIFY(hint->text().startsWith(QStringLiteral("还没有列表")));
+        hint->trigger();
+        QTRY_VERIFY(findImportDialog());
+        findImportDialog()->close();
+    }
+
+    void listsImported()
+    {
         QByteArray content = "#EXTM3U\n#EXTINF:-1 group-title=\"长\","
                              "一个非常非常长的频道名字用来试一试菜单会不会变得和屏幕一样宽的情况到底怎么样呢好吧就这样\n"
                              "http://h.example/long\n";
@@ -89,6 +112,16 @@ private slots:
     }
 
     void cleanupTestCase() { m_kept.reset(); }
+
+    static QDialog *findImportDialog()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible()
+                && widget->objectName() == QStringLiteral("importDialog"))
+                return dialog;
+        }
+        return nullptr;
+    }
 
     // The message boxes open now, by their text.
     static QList<QMessageBox *> boxes()
@@ -261,13 +294,20 @@ private slots:
         for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
             // The question waits in a loop of its own: answered from there.
             QString asked;
+            QString markName;
+            bool defaultIsNo = false;
             QTimer answering;
             answering.setInterval(20);
-            connect(&answering, &QTimer::timeout, this, [&asked, &answering, answer] {
+            connect(&answering, &QTimer::timeout, this, [&asked, &markName, &defaultIsNo, &answering, answer] {
                 auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 if (!question || !question->button(answer))
                     return;
                 asked = question->text();
+                // Its mark is named for a reader, and No is the default.
+                const auto *mark = question->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+                markName = mark ? QAccessible::queryAccessibleInterface(const_cast<QLabel *>(mark))->text(QAccessible::Name)
+                                : QString();
+                defaultIsNo = question->defaultButton() == question->button(QMessageBox::No);
                 answering.stop();
                 question->button(answer)->click();
             });
@@ -275,6 +315,8 @@ private slots:
             refresh->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 20000);
             QVERIFY2(asked.contains(QStringLiteral("只读到 1 个条目，原来有 1501 个")), qPrintable(asked));
+            QCOMPARE(markName, QStringLiteral("问题"));
+            QVERIFY(defaultIsNo);
             QTRY_VERIFY_WITH_TIMEOUT(!boxes().isEmpty(), 20000);
             const QString told = boxes().front()->text();
             QVERIFY2(told.contains(answer == QMessageBox::No ? QStringLiteral("没有更新") : QStringLiteral("已更新")), qPrintable(told));

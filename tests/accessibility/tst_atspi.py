@@ -193,7 +193,10 @@ class ScreenReaderWalk(unittest.TestCase):
         return self.dialogs()
 
     def test_5_update_dialog(self):
-        atspi.press([i for i in self.items() if i["name"] == "检查更新"][-1]["node"])
+        # The keys start on its 检查更新, as a reader learns from the focus.
+        focused = atspi.focus_after(lambda: atspi.press([i for i in self.items() if i["name"] == "检查更新"][-1]["node"]),
+                                    want=lambda node: node.get_parent().get_role_name() == "dialog")
+        self.assertEqual((focused.get_role_name(), focused.get_name()), ("push button", "检查更新"))
         dialogs = self.wait_for_dialogs(1)
         self.assertEqual(len(dialogs), 1, "no dialog came up")
         dialog = dialogs[0]
