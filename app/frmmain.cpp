@@ -378,8 +378,18 @@ void FrmMain::openWindowMenu(QPoint globalPosition, bool fromKeyboard)
         });
         connect(m_windowMenu, &QMenu::aboutToShow, onTop, [this, onTop] {
             const QSignalBlocker quiet(onTop);
-            onTop->setChecked(m_topmost->wanted());
+            onTop->setChecked(m_topmost->wanted() && !platform::onWayland());
         });
+        if (platform::onWayland()) {
+            // A Wayland program cannot keep itself above others: the entry
+            // shows no tick it cannot keep, and says where it is done.
+            onTop->setEnabled(false);
+            const QString where = QStringLiteral("Wayland 下请用桌面的窗口菜单：GNOME 按 Alt+空格选“置顶”，"
+                                                 "KDE 按 Alt+F3 选“更多操作 › 常居顶端”");
+            onTop->setToolTip(where);
+            onTop->setStatusTip(where);
+            m_windowMenu->setToolTipsVisible(true);
+        }
         QAction *recordRecent = m_windowMenu->addAction(QStringLiteral("记录最近打开"));
         recordRecent->setObjectName(QStringLiteral("recordRecentOpens"));
         recordRecent->setCheckable(true);

@@ -343,6 +343,26 @@ private slots:
         m_handler.clear();
     }
 
+    // A Wayland program cannot keep itself on top: the window menu's entry
+    // shows no tick it cannot keep, is greyed, and says where it is done.
+    void alwaysOnTopLeftToTheDesktop()
+    {
+        if (m_scale != 1)
+            QSKIP("the menu's entries are the same at every scale");
+        QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor([&menu] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr; },
+                                5000));
+        const QAction *onTop = menu->findChild<QAction *>(QStringLiteral("alwaysOnTop"));
+        QVERIFY(onTop);
+        QVERIFY(!onTop->isEnabled());
+        QVERIFY(!onTop->isChecked());
+        QVERIFY(onTop->toolTip().contains(QStringLiteral("窗口菜单")));
+        QCOMPARE(onTop->statusTip(), onTop->toolTip());
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
     // The update dialog and a box shown without an owner (here no window is
     // active: a seatless weston activates none) belong to the main window,
     // so a compositor can place them over it and keep them above it.
