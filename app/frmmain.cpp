@@ -136,13 +136,12 @@ instance::Reply FrmMain::carryOut(const instance::Request &request)
     case instance::Request::Kind::Find:
         platform::bringWindowForward(this, request.hints);
         // A pop-up shown before the window is active would close as it
-        // becomes so; a window that does not become active (a compositor
-        // that takes no token) gets it shown all the same.
+        // becomes so, or float alone with the keyboard elsewhere: it waits
+        // for the window to be active, and the query is kept until then
+        // when the desktop refuses to bring it forward now.
         m_findAsked = request.argument;
         if (isActiveWindow())
             QMetaObject::invokeMethod(this, &FrmMain::showFindAsked, Qt::QueuedConnection);
-        else
-            QTimer::singleShot(kActivationWaitMs, this, &FrmMain::showFindAsked);
         break;
     case instance::Request::Kind::Open: {
         const instance::ChoosableEntry entry = instance::findChoosableEntry(m_lists, request.argument);

@@ -95,8 +95,6 @@ private:
 
     // How long after start the lists from addresses may be refreshed.
     static constexpr int kListRefreshDelayMs = 30000;
-    // How long a find asked for waits for the window to become active.
-    static constexpr int kActivationWaitMs = 1000;
 
     catalog::Directory &m_directory;
     userlists::UserLists &m_lists;

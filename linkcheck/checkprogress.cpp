@@ -4,6 +4,7 @@
 
 #include "accessibility/accessibility.h"
 #include "net/modulewords.h"
+#include "platform/windowmanager.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,10 +13,11 @@
 namespace linkcheck {
 
 CheckProgress::CheckProgress(WindowCheck *check, QWidget *window)
-    : QWidget(window, Qt::Tool), ui(std::make_unique<Ui::CheckProgress>()), m_check(check)
+    : QWidget(window), ui(std::make_unique<Ui::CheckProgress>()), m_check(check)
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // Beside the window, never taking the keyboard while the check runs.
+    platform::makeNote(this);
     // A note of its own beside the window, named for what it does.
     accessibility::describe(this, {.role = QAccessible::Dialog, .name = windowTitle()});
     connect(check, &WindowCheck::progress, this, &CheckProgress::showProgress);

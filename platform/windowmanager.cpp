@@ -1,5 +1,8 @@
 #include "platform/windowmanager.h"
 
+#include "platform/activationtoken.h"
+#include "platform/background.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -225,6 +228,77 @@ void startWindowMove(QWidget *window)
 bool activateOnX11(QWidget *window, const QByteArray &startupId);
 constexpr int kActivationRetryMs = 250;
 constexpr int kActivationRetries = 8;
+// How long Qt's own request has before we ask for a token ourselves, and
+// how long the compositor has to grant that one.
+constexpr int kOwnTokenAfterMs = 500;
+constexpr int kTokenWaitMs = 2000;
+
+// Qt hands XDG_ACTIVATION_TOKEN to the compositor with the next activation
+// request, and forgets it.
+void activateWithToken(QWidget *window, const QByteArray &token)
+{
+    qputenv("XDG_ACTIVATION_TOKEN", token);
+    window->activateWindow();
+}
+
+void askForOwnToken(QWidget *window)
+{
+    QPointer<QWidget> target(window);
+    inBackground<QByteArray>(
+        window, [appId = QGuiApplication::desktopFileName().toUtf8()] { return requestActivationToken(appId, kTokenWaitMs); },
+        [target](const QByteArray &token) {
+            if (!target || target->isActiveWindow())
+                return;
+            if (!token.isEmpty())
+                activateWithToken(target, token);
+            QApplication::alert(target);
+        });
+}
+
+void bringForwardOnWayland(QWidget *window, const ActivationHints &hints)
+{
+    // Desktops hand the token under either name: GNOME Shell's Activate
+    // carries only desktop-startup-id, and a Wayland session's
+    // DESKTOP_STARTUP_ID is a token too.
+    const QByteArray given = !hints.activationToken.isEmpty() ? hints.activationToken : hints.startupId;
+    if (!given.isEmpty()) {
+        activateWithToken(window, given);
+        return;
+    }
+    // A start from a terminal brings none. Qt asks for a token with the
+    // last input the window had, which a compositor may honour; failing
+    // that, one of our own asking lets it at least mark the window as
+    // wanting attention: never nothing.
+    window->activateWindow();
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(kOwnTokenAfterMs, window, [target] {
+        if (target && !target->isActiveWindow())
+            askForOwnToken(target);
+    });
+}
+
+void makeNote(QWidget *note)
+{
+    note->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!onWayland()) {
+        note->setWindowFlags(Qt::Tool);
+        return;
+    }
+    note->setWindowFlags(Qt::ToolTip);
+    // Qt's Wayland positioner reads these off the note's window as it first
+    // shows: the note's top-left against the window's top-right, flipped to
+    // the window's left where it would leave the screen, slid down or up to
+    // stay on it.
+    note->createWinId();
+    QWindow *surface = note->windowHandle();
+    const QWidget *window = note->parentWidget();
+    if (!surface || !window)
+        return;
+    surface->setProperty("_q_waylandPopupAnchorRect", QRect(QPoint(0, 0), window->size()));
+    surface->setProperty("_q_waylandPopupAnchor", QVariant::fromValue(Qt::Edges(Qt::TopEdge | Qt::RightEdge)));
+    surface->setProperty("_q_waylandPopupGravity", QVariant::fromValue(Qt::Edges(Qt::BottomEdge | Qt::RightEdge)));
+    surface->setProperty("_q_waylandPopupConstraintAdjustment", 4u /* flip_x */ | 2u /* slide_y */);
+}
 
 void bringWindowForward(QWidget *window, const ActivationHints &hints)
 {
@@ -232,11 +306,7 @@ void bringWindowForward(QWidget *window, const ActivationHints &hints)
     window->show();
     window->raise();
     if (onWayland()) {
-        // Qt hands the token to the compositor with the next activation
-        // request, and forgets it.
-        if (!hints.activationToken.isEmpty())
-            qputenv("XDG_ACTIVATION_TOKEN", hints.activationToken);
-        window->activateWindow();
+        bringForwardOnWayland(window, hints);
         return;
     }
     if (!activateOnX11(window, hints.startupId)) {

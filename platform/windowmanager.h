@@ -47,6 +47,15 @@ bool startWindowManagerMove(QWidget *window, QPoint pressedAt);
 // themselves (Wayland), and there for the left button only.
 void startWindowMove(QWidget *window);
 
+// Makes `note` (a child of its window, not yet shown) a small window that
+// stays beside that window and never takes the keyboard when it shows. On
+// Wayland it is a surface placed against its window, as tool tips and menus
+// are, to its right, or to its left where the screen ends first: a
+// top-level there would be placed by the compositor (over the window,
+// perhaps) and activated. Elsewhere a tool window shown without activation,
+// placed by the caller.
+void makeNote(QWidget *note);
+
 // Brings the window forward, unminimised and with the keyboard, as the
 // start the desktop made would have brought a window of its own; ends that
 // start's startup notification. Without a token a Wayland compositor may

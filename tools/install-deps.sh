@@ -8,6 +8,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     qt6-wayland                    # Wayland desktops (GNOME's default)
+    libwayland-dev wayland-protocols  # asking a Wayland compositor for activation
     libglib2.0-dev                 # GIO: the desktop's own opener
     libicu-dev                     # pinyin of the titles in a user's own lists
     # What a desktop has for opening files: a playlist is typed by its
