@@ -292,17 +292,25 @@ private slots:
         other.setWindowTitle(QStringLiteral("another program"));
         other.setGeometry(100, 100, 400, 300);
         other.show();
-        other.activateWindow();
-        // Once this process has seen it too: Qt sends a request it deferred
-        // until the window was mapped, which must not come after the one
-        // under test.
-        QVERIFY(QTest::qWaitForWindowActive(&other));
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), quint64(other.winId()), 10000);
+        // Every time, not most times: the request to come forward is never
+        // lost on its way to the window manager.
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        for (int start = 1; start <= 20; ++start) {
+            // As a user's click on it would, through the window manager
+            // (GNOME and KWin keep a program from taking the focus back).
+            x11::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(other.winId())});
+            // Once this process has seen it too: Qt sends a request it
+            // deferred until the window was mapped, which must not come
+            // after the one under test.
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), quint64(other.winId()), 10000);
 
-        const Finished second = startLater({});
-        QVERIFY2(second.status == 0, second.err.constData());
-        QVERIFY2(second.err.isEmpty(), second.err.constData());
-        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), m_window, 10000);
+            const Finished second = startLater({});
+            QVERIFY2(second.status == 0, second.err.constData());
+            QVERIFY2(second.err.isEmpty(), second.err.constData());
+            QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == m_window, qPrintable(QStringLiteral("start %1 of 20").arg(start)),
+                                      10000);
+        }
         QCOMPARE(mainWindows(), QList<quint64>{m_window});
         QCOMPARE(m_launcher.state(), QProcess::Running);
     }
