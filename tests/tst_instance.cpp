@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
@@ -81,9 +82,10 @@ QList<quint64> mainWindows()
 
 quint64 activeWindow()
 {
-    // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400007"
+    // "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x400007"; xfwm4 writes a
+    // second, empty one: "# 0x400007, 0x0".
     const QByteArray out = x11::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    return out.mid(out.indexOf('#') + 1).trimmed().toULongLong(nullptr, 16);
+    return out.mid(out.indexOf('#') + 1).split(',').value(0).trimmed().toULongLong(nullptr, 16);
 }
 
 // Whether the name has an owner on the bus.
@@ -288,23 +290,22 @@ private slots:
             QVERIFY(QFile::remove(socketPath()));
         }
 
-        QWidget other;
-        other.setWindowTitle(QStringLiteral("another program"));
-        other.setGeometry(100, 100, 400, 300);
-        other.show();
+        // Another program's window, made active as a task bar makes it
+        // (GNOME and KWin keep a program from taking the focus back by
+        // itself).
+        QProcess other;
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+0+0"), QStringLiteral("another program")});
+        auto endOther = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+        const quint64 otherWindow = x11::findWindowByTitle(QStringLiteral("xmessage"), 0, 10000);  // it names no pid
+        QVERIFY(otherWindow);
         // Every time, not most times: the request to come forward is never
         // lost on its way to the window manager.
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
         for (int start = 1; start <= 20; ++start) {
-            // As a user's click on it would, through the window manager
-            // (GNOME and KWin keep a program from taking the focus back).
-            x11::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(other.winId())});
-            // Once this process has seen it too: Qt sends a request it
-            // deferred until the window was mapped, which must not come
-            // after the one under test.
-            QVERIFY(QTest::qWaitForWindowActive(&other));
-            QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), quint64(other.winId()), 10000);
-
+            x11::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(otherWindow)});
+            QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), otherWindow, 10000);
             const Finished second = startLater({});
             QVERIFY2(second.status == 0, second.err.constData());
             QVERIFY2(second.err.isEmpty(), second.err.constData());
