@@ -391,6 +391,29 @@ private slots:
         m_program.kill();
         QVERIFY(m_program.waitForFinished());
     }
+
+    // On Wayland a desktop knows the window by its app id alone: it is the
+    // installed entry's name, so task switchers show its name and icon.
+    void waylandAppIdNamesTheEntry()
+    {
+        QVERIFY(QFile::exists(installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId))));
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KESMIRA_SOURCE_DIR "/tests/support/under-weston.sh"),
+                      {installed(QStringLiteral("bin/kesmira"))});
+        QVERIFY(program.waitForStarted());
+        QByteArray said;
+        const QRegularExpression appId(QStringLiteral("xdg_toplevel@\\d+\\.set_app_id\\(\"([^\"]*)\"\\)"));
+        QRegularExpressionMatch found;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAll(), (found = appId.match(QString::fromUtf8(said))).hasMatch()),
+                                 20000);
+        QCOMPARE(found.captured(1), kAppId);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestInstall)
