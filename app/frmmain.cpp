@@ -44,6 +44,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -159,6 +160,27 @@ instance::Reply FrmMain::carryOut(const instance::Request &request)
     }
     }
     return {};
+}
+
+void FrmMain::tellWhenForward(std::function<void(bool)> told)
+{
+    if (isActiveWindow()) {
+        told(true);
+        return;
+    }
+    auto *watch = new QObject(this);
+    const auto tell = [watch, told = std::move(told)](bool broughtForward) {
+        if (watch->property("told").toBool())
+            return;
+        watch->setProperty("told", true);
+        told(broughtForward);
+        watch->deleteLater();
+    };
+    connect(windowHandle(), &QWindow::activeChanged, watch, [this, tell] {
+        if (isActiveWindow())
+            tell(true);
+    });
+    QTimer::singleShot(kForwardWaitMs, watch, [tell] { tell(false); });
 }
 
 void FrmMain::showFindAsked()

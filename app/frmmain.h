@@ -55,6 +55,9 @@ public:
     // does the work right after, so that a box the work shows never keeps
     // the one who asked waiting.
     instance::Reply carryOut(const instance::Request &request);
+    // Tells once whether the window is active: at once when it is, when it
+    // becomes so, or false after kForwardWaitMs without.
+    void tellWhenForward(std::function<void(bool)> told);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -93,6 +96,9 @@ private:
     // Where a menu opened from the keyboard appears: on the focused control.
     QPoint focusedPlace() const;
 
+    // How long a later start is kept waiting to learn that the window came
+    // forward.
+    static constexpr int kForwardWaitMs = 1500;
     // How long after start the lists from addresses may be refreshed.
     static constexpr int kListRefreshDelayMs = 30000;
 

@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     // was asked for.
     widgets::afterFirstPaint(&frmMain, [&] {
         const auto carryOut = [&frmMain](const instance::Request &request) { return frmMain.carryOut(request); };
-        single.serve(carryOut);
+        single.serve(carryOut, [&frmMain](std::function<void(bool)> told) { frmMain.tellWhenForward(std::move(told)); });
         if (invocation.request.kind != instance::Request::Kind::Activate)
             carryOut(invocation.request);
     });

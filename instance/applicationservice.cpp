@@ -14,6 +14,11 @@ constexpr int kCallTimeoutMs = 10000;
 const QLatin1String kInterface("org.freedesktop.Application");
 const QLatin1String kOpenAction("open");
 const QLatin1String kFindAction("find");
+// Our own later starts ask, in the platform data, to be told whether the
+// window came forward; only they are ever answered with the error.
+const QLatin1String kTellForward("kesmira-tell-forward");
+const QLatin1String kNotForward("example.kesmira.Kesmira.Error.NotBroughtForward");
+const QLatin1String kNotForwardText("the desktop did not bring the window forward");
 
 // A variant as it came off the bus: a{sv} and av values are wrapped once more.
 QVariant unwrapped(const QVariant &value)
@@ -39,8 +44,8 @@ QVariantMap platformDataFrom(const platform::ActivationHints &hints)
 
 }  // namespace
 
-ApplicationService::ApplicationService(QString applicationId, RequestHandler handler, QObject *parent)
-    : QObject(parent), m_applicationId(std::move(applicationId)), m_handler(std::move(handler))
+ApplicationService::ApplicationService(QString applicationId, RequestHandler handler, ForwardWatch watch, QObject *parent)
+    : QObject(parent), m_applicationId(std::move(applicationId)), m_handler(std::move(handler)), m_watch(std::move(watch))
 {
 }
 
@@ -76,19 +81,26 @@ bool ApplicationService::fromThisUser()
     return false;
 }
 
-void ApplicationService::carryOut(const Request &request)
+void ApplicationService::carryOut(const Request &request, const QVariantMap &platformData)
 {
     const Reply reply = m_handler(request);
-    if (reply.exitStatus == 2)
+    if (reply.exitStatus == 2) {
         sendErrorReply(QDBusError::InvalidArgs, reply.message);
-    else if (reply.exitStatus != 0)
+    } else if (reply.exitStatus != 0) {
         sendErrorReply(QDBusError::Failed, reply.message);
+    } else if (m_watch && request.kind != Request::Kind::Open && calledFromDBus()
+               && unwrapped(platformData.value(kTellForward)).toBool()) {
+        setDelayedReply(true);
+        m_watch([call = message(), bus = connection()](bool broughtForward) {
+            bus.send(broughtForward ? call.createReply() : call.createErrorReply(kNotForward, kNotForwardText));
+        });
+    }
 }
 
 void ApplicationService::Activate(const QVariantMap &platformData)
 {
     if (fromThisUser())
-        carryOut({Request::Kind::Activate, {}, hintsFrom(platformData)});
+        carryOut({Request::Kind::Activate, {}, hintsFrom(platformData)}, platformData);
 }
 
 void ApplicationService::Open(const QStringList &, const QVariantMap &)
@@ -109,9 +121,9 @@ void ApplicationService::ActivateAction(const QString &actionName, const QVarian
         return;
     }
     if (actionName == kFindAction && parameter.size() <= 1)
-        carryOut({Request::Kind::Find, argument, hintsFrom(platformData)});
+        carryOut({Request::Kind::Find, argument, hintsFrom(platformData)}, platformData);
     else if (actionName == kOpenAction && parameter.size() == 1)
-        carryOut({Request::Kind::Open, argument, hintsFrom(platformData)});
+        carryOut({Request::Kind::Open, argument, hintsFrom(platformData)}, platformData);
     else
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no action %1 with these parameters").arg(actionName));
 }
@@ -129,18 +141,24 @@ std::optional<Reply> ApplicationService::forward(const QString &applicationId, c
 
     const QString path = objectPath(applicationId);
     QDBusMessage call;
+    QVariantMap platformData = platformDataFrom(request.hints);
+    if (request.kind != Request::Kind::Open)
+        platformData.insert(kTellForward, true);
     if (request.kind == Request::Kind::Activate) {
         call = QDBusMessage::createMethodCall(applicationId, path, kInterface, QStringLiteral("Activate"));
-        call << platformDataFrom(request.hints);
+        call << platformData;
     } else {
         call = QDBusMessage::createMethodCall(applicationId, path, kInterface, QStringLiteral("ActivateAction"));
         call << QString(request.kind == Request::Kind::Open ? kOpenAction : kFindAction)
-             << QVariantList{QVariant::fromValue(QDBusVariant(request.argument))} << platformDataFrom(request.hints);
+             << QVariantList{QVariant::fromValue(QDBusVariant(request.argument))} << platformData;
     }
     const QDBusMessage answer = bus.call(call, QDBus::Block, kCallTimeoutMs);
     if (answer.type() == QDBusMessage::ReplyMessage)
         return Reply{};
     const QString error = answer.errorName();
+    // Done, but the window stays where it was: said, not failed.
+    if (error == kNotForward)
+        return Reply{0, kNotForwardText};
     // Not (yet) on the bus: the launcher exports its object once its
     // window is up, and the socket reaches it meanwhile.
     if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")

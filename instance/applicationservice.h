@@ -20,7 +20,9 @@ class ApplicationService : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    ApplicationService(QString applicationId, RequestHandler handler, QObject *parent = nullptr);
+    // With `watch`, a later start of ours that asks is answered once the
+    // window has come forward, or told that the desktop did not bring it.
+    ApplicationService(QString applicationId, RequestHandler handler, ForwardWatch watch = {}, QObject *parent = nullptr);
 
     // Exports the object and asks for the name without waiting for the bus;
     // false when there is no session bus.
@@ -43,10 +45,11 @@ public slots:
 private:
     // Answers the call from the handler's reply; false for another user's.
     bool fromThisUser();
-    void carryOut(const Request &request);
+    void carryOut(const Request &request, const QVariantMap &platformData);
 
     QString m_applicationId;
     RequestHandler m_handler;
+    ForwardWatch m_watch;
 };
 
 }  // namespace instance

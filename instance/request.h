@@ -32,6 +32,10 @@ struct Reply {
 
 using RequestHandler = std::function<Reply(const Request &)>;
 
+// Tells once whether the window came forward after a request was carried
+// out: true as soon as it is active, false when it has not been for a while.
+using ForwardWatch = std::function<void(std::function<void(bool broughtForward)>)>;
+
 // The longest request argument taken (an entry's name or path, a query),
 // on the bus as on the socket, whose messages are no longer.
 inline constexpr qsizetype kMaxArgumentBytes = 64 * 1024;

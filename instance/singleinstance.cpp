@@ -48,13 +48,13 @@ Reply SingleInstance::forward(const Request &request)
                    .arg(answer.isEmpty() ? m_channel->error() : QStringLiteral("a garbled answer"))};
 }
 
-void SingleInstance::serve(RequestHandler handler)
+void SingleInstance::serve(RequestHandler handler, ForwardWatch watch)
 {
     m_channel->serve([handler](const QByteArray &message) {
         const std::optional<Request> request = requestFrom(message);
         return serialized(request ? handler(*request) : Reply{2, QStringLiteral("a garbled request")});
     });
-    auto *service = new ApplicationService(m_applicationId, handler, this);
+    auto *service = new ApplicationService(m_applicationId, handler, std::move(watch), this);
     if (!service->publish())
         delete service;
 }
