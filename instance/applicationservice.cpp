@@ -18,7 +18,7 @@ const QLatin1String kFindAction("find");
 // window came forward; only they are ever answered with the error.
 const QLatin1String kTellForward("kesmira-tell-forward");
 const QLatin1String kNotForward("example.kesmira.Kesmira.Error.NotBroughtForward");
-const QLatin1String kNotForwardText("the desktop did not bring the window forward");
+
 
 // A variant as it came off the bus: a{sv} and av values are wrapped once more.
 QVariant unwrapped(const QVariant &value)
@@ -92,7 +92,8 @@ void ApplicationService::carryOut(const Request &request, const QVariantMap &pla
                && unwrapped(platformData.value(kTellForward)).toBool()) {
         setDelayedReply(true);
         m_watch([call = message(), bus = connection()](bool broughtForward) {
-            bus.send(broughtForward ? call.createReply() : call.createErrorReply(kNotForward, kNotForwardText));
+            bus.send(broughtForward ? call.createReply()
+                                    : call.createErrorReply(kNotForward, QString::fromUtf16(kNotBroughtForward)));
         });
     }
 }
@@ -158,7 +159,7 @@ std::optional<Reply> ApplicationService::forward(const QString &applicationId, c
     const QString error = answer.errorName();
     // Done, but the window stays where it was: said, not failed.
     if (error == kNotForward)
-        return Reply{0, kNotForwardText};
+        return Reply{0, QString::fromUtf16(kNotBroughtForward)};
     // Not (yet) on the bus: the launcher exports its object once its
     // window is up, and the socket reaches it meanwhile.
     if (error == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")

@@ -32,6 +32,10 @@ struct Reply {
 
 using RequestHandler = std::function<Reply(const Request &)>;
 
+// What a later start is told when the desktop did not bring the window
+// forward; it still ends with 0, the request carried out.
+inline constexpr char16_t kNotBroughtForward[] = u"the desktop did not bring the window forward";
+
 // Tells once whether the window came forward after a request was carried
 // out: true as soon as it is active, false when it has not been for a while.
 using ForwardWatch = std::function<void(std::function<void(bool broughtForward)>)>;

@@ -50,9 +50,18 @@ Reply SingleInstance::forward(const Request &request)
 
 void SingleInstance::serve(RequestHandler handler, ForwardWatch watch)
 {
-    m_channel->serve([handler](const QByteArray &message) {
+    // Only our own later starts use the socket: each is told whether the
+    // window came forward, as over the bus.
+    m_channel->serve([handler, watch](const QByteArray &message, std::function<void(const QByteArray &)> answer) {
         const std::optional<Request> request = requestFrom(message);
-        return serialized(request ? handler(*request) : Reply{2, QStringLiteral("a garbled request")});
+        const Reply reply = request ? handler(*request) : Reply{2, QStringLiteral("a garbled request")};
+        if (reply.exitStatus != 0 || !watch || request->kind == Request::Kind::Open) {
+            answer(serialized(reply));
+            return;
+        }
+        watch([answer = std::move(answer)](bool broughtForward) {
+            answer(serialized(broughtForward ? Reply{} : Reply{0, QString::fromUtf16(kNotBroughtForward)}));
+        });
     });
     auto *service = new ApplicationService(m_applicationId, handler, std::move(watch), this);
     if (!service->publish())

@@ -38,8 +38,8 @@ public:
     // For the first start, once its window is final: answers later starts
     // and the desktop's requests with the handler, on this thread. The
     // handler answers at once and does the work afterwards. With `watch`, a
-    // later start's request to come forward is answered over the bus once
-    // the window is active, or with word that the desktop did not bring it.
+    // later start's request to come forward is answered once the window is
+    // active, or with word that the desktop did not bring it.
     void serve(RequestHandler handler, ForwardWatch watch = {});
 
 private:

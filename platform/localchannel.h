@@ -42,8 +42,11 @@ public:
     QByteArray send(const QByteArray &message, int timeoutMs);
 
     // For the holder: answers each message as it arrives, on this thread.
-    using Answerer = std::function<QByteArray(const QByteArray &message)>;
+    // The answerer calls `answer` once, at once or later (within
+    // kAnswerTimeoutMs; the connection is closed unanswered after that).
+    using Answerer = std::function<void(const QByteArray &message, std::function<void(const QByteArray &answer)> answer)>;
     void serve(Answerer answerer);
+    static constexpr int kAnswerTimeoutMs = 5000;
 
     // A message longer than this is not read.
     static constexpr qsizetype kMaxMessageBytes = 64 * 1024;

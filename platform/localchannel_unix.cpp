@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
@@ -72,14 +73,17 @@ bool fillAddress(const QByteArray &path, sockaddr_un *address)
 }
 
 // One later start's connection: its message is read without blocking the
-// window, bounded in size and time, then answered at once.
+// window, bounded in size and time, then answered when the answerer has
+// its answer.
 class Connection : public QObject {
 public:
     Connection(int fd, const LocalChannel::Answerer &answerer, QObject *parent)
         : QObject(parent), m_fd(fd), m_answerer(answerer), m_notifier(fd, QSocketNotifier::Read)
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &Connection::readSome);
-        QTimer::singleShot(kReadTimeoutMs, this, [this] { finish(); });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, &Connection::finish);
+        m_deadline.start(kReadTimeoutMs);
     }
     ~Connection() override { ::close(m_fd); }
 
@@ -101,24 +105,31 @@ private:
                 return;
             // The end of the message, or a broken connection.
             if (got == 0)
-                answer();
+                return answer();
             return finish();
         }
     }
 
     void answer()
     {
-        const QByteArray reply = m_answerer(m_message);
-        // The answer is short; a start that stopped reading loses it.
-        const int flags = fcntl(m_fd, F_GETFL);
-        fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
-        timeval timeout{1, 0};
-        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        sendAll(m_fd, reply);
+        m_notifier.setEnabled(false);
+        m_deadline.start(LocalChannel::kAnswerTimeoutMs);
+        m_answerer(m_message, [connection = QPointer<Connection>(this)](const QByteArray &reply) {
+            if (!connection || connection->m_done)
+                return;  // past the deadline: the start has given up
+            // The answer is short; a start that stopped reading loses it.
+            const int flags = fcntl(connection->m_fd, F_GETFL);
+            fcntl(connection->m_fd, F_SETFL, flags & ~O_NONBLOCK);
+            timeval timeout{1, 0};
+            setsockopt(connection->m_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+            sendAll(connection->m_fd, reply);
+            connection->finish();
+        });
     }
 
     void finish()
     {
+        m_done = true;
         m_notifier.setEnabled(false);
         deleteLater();
     }
@@ -126,7 +137,9 @@ private:
     int m_fd;
     LocalChannel::Answerer m_answerer;
     QSocketNotifier m_notifier;
+    QTimer m_deadline;
     QByteArray m_message;
+    bool m_done = false;
 };
 
 }  // namespace
