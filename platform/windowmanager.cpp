@@ -228,6 +228,9 @@ void startWindowMove(QWidget *window)
 bool activateOnX11(QWidget *window, const QByteArray &startupId);
 constexpr int kActivationRetryMs = 250;
 constexpr int kActivationRetries = 8;
+
+namespace {
+
 // How long Qt's own request has before we ask for a token ourselves, and
 // how long the compositor has to grant that one.
 constexpr int kOwnTokenAfterMs = 500;
@@ -276,6 +279,8 @@ void bringForwardOnWayland(QWidget *window, const ActivationHints &hints)
             askForOwnToken(target);
     });
 }
+
+}  // namespace
 
 void makeNote(QWidget *note)
 {
