@@ -188,10 +188,14 @@ protected:
     {
         if (event->type() == QEvent::ActionChanged || event->type() == QEvent::ActionAdded) {
             QAction *action = static_cast<QActionEvent *>(event)->action();
+            // Most entries have no check mark: a list's thousand channels
+            // cost nothing here.
+            if (!action->isCheckable())
+                return QObject::eventFilter(watched, event);
             const bool checked = action->isChecked();
             const QVariant told = action->property(kToldChecked);
             action->setProperty(kToldChecked, checked);
-            if (event->type() == QEvent::ActionChanged && action->isCheckable() && told.isValid()
+            if (event->type() == QEvent::ActionChanged && told.isValid()
                 && told.toBool() != checked && QAccessible::isActive()) {
                 if (QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(action)) {
                     QAccessible::State changed;
