@@ -408,8 +408,11 @@ private slots:
         QByteArray said;
         const QRegularExpression appId(QStringLiteral("xdg_toplevel@\\d+\\.set_app_id\\(\"([^\"]*)\"\\)"));
         QRegularExpressionMatch found;
-        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAll(), (found = appId.match(QString::fromUtf8(said))).hasMatch()),
-                                 20000);
+        // A sanitizer build on a busy machine takes its time to show.
+        const bool shown = QTest::qWaitFor(
+            [&] { return said += program.readAll(), (found = appId.match(QString::fromUtf8(said))).hasMatch(); }, 60000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("no app id within 60 s; the program and weston said:\n")
+                                   + QString::fromUtf8(said.right(3000))));
         QCOMPARE(found.captured(1), kAppId);
         program.terminate();
         QVERIFY(program.waitForFinished(10000));
