@@ -402,10 +402,23 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         program.setProcessEnvironment(environment);
+        // The launcher says its process id first, so that it, and not only
+        // the wrapper, is ended: an orphan would hold the bus name and the
+        // lock of every later test.
         program.start(QStringLiteral(KESMIRA_SOURCE_DIR "/tests/support/under-weston.sh"),
-                      {installed(QStringLiteral("bin/kesmira"))});
+                      {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo \"launcher $$\"; exec \"$0\""),
+                       installed(QStringLiteral("bin/kesmira"))});
         QVERIFY(program.waitForStarted());
         QByteArray said;
+        const auto endLauncher = qScopeGuard([&program, &said] {
+            program.waitForReadyRead(1000);
+            said += program.readAll();
+            const QRegularExpressionMatch pid = QRegularExpression(QStringLiteral("launcher (\\d+)")).match(QString::fromUtf8(said));
+            if (pid.hasMatch())
+                ::kill(pid_t(pid.captured(1).toInt()), SIGTERM);
+            if (!program.waitForFinished(10000))
+                program.kill();
+        });
         const QRegularExpression appId(QStringLiteral("xdg_toplevel@\\d+\\.set_app_id\\(\"([^\"]*)\"\\)"));
         QRegularExpressionMatch found;
         // A sanitizer build on a busy machine takes its time to show.
@@ -414,8 +427,6 @@ private slots:
         QVERIFY2(shown, qPrintable(QStringLiteral("no app id within 60 s; the program and weston said:\n")
                                    + QString::fromUtf8(said.right(3000))));
         QCOMPARE(found.captured(1), kAppId);
-        program.terminate();
-        QVERIFY(program.waitForFinished(10000));
     }
 };
 
