@@ -1,7 +1,6 @@
 #include "catalog/catalogmenu.h"
 
 #include "accessibility/menus.h"
-
 #include "catalog/directory.h"
 
 #include <QActionEvent>

@@ -1,7 +1,6 @@
 #include "catalog/menucarrier.h"
 
 #include "accessibility/menus.h"
-
 #include "catalog/catalogmenu.h"
 #include "catalog/directory.h"
 

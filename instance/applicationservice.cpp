@@ -19,7 +19,6 @@ const QLatin1String kFindAction("find");
 const QLatin1String kTellForward("kesmira-tell-forward");
 const QLatin1String kNotForward("example.kesmira.Kesmira.Error.NotBroughtForward");
 
-
 // A variant as it came off the bus: a{sv} and av values are wrapped once more.
 QVariant unwrapped(const QVariant &value)
 {

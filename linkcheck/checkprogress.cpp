@@ -16,9 +16,9 @@ CheckProgress::CheckProgress(WindowCheck *check, QWidget *window)
     : QWidget(window), ui(std::make_unique<Ui::CheckProgress>()), m_check(check)
 {
     ui->setupUi(this);
-    // Beside the window, never taking the keyboard while the check runs.
+    // Beside the window, never taking the keyboard while the check runs,
+    // and named for what it does.
     platform::makeNote(this);
-    // A note of its own beside the window, named for what it does.
     accessibility::describe(this, {.role = QAccessible::Dialog, .name = windowTitle()});
     connect(check, &WindowCheck::progress, this, &CheckProgress::showProgress);
     connect(check, &WindowCheck::finished, this, [this](const CheckSummary &summary) { showEnd(summaryText(summary)); });

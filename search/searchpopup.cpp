@@ -48,9 +48,6 @@ QStyleOptionMenuItem menuItemOption(const QWidget *widget, const QString &text)
     return option;
 }
 
-constexpr int kMarkedRole = ResultList::MarkedRole;
-constexpr int kUnmarkedTextRole = ResultList::UnmarkedTextRole;
-
 // How long typing pauses before the number of results is told: a reader
 // hears it once, not at every key.
 constexpr int kCountPauseMs = 600;
@@ -76,7 +73,7 @@ public:
             item.font.setBold(true);
         else if (option.state & QStyle::State_Selected)
             item.state |= QStyle::State_Selected;
-        if (index.data(kMarkedRole).toBool())
+        if (index.data(ResultList::MarkedRole).toBool())
             catalog::greyAsMarked(&item);
         view->style()->drawControl(QStyle::CE_MenuItem, &item, painter, view);
     }
@@ -263,7 +260,7 @@ void SearchPopup::addRow(Row row, const QString &text)
     if (row.kind == Row::Kind::Heading || row.kind == Row::Kind::Message)
         item->setFlags(Qt::NoItemFlags);
     item->setData(ResultList::HeadingRole, row.kind == Row::Kind::Heading);
-    item->setData(kUnmarkedTextRole, text);
+    item->setData(ResultList::UnmarkedTextRole, text);
     m_rows.push_back(row);
     markRow(int(m_rows.size()) - 1);
 }
@@ -275,8 +272,8 @@ void SearchPopup::markRow(int row)
     QListWidgetItem *item = m_list->item(row);
     const catalog::Entry *entry = m_rows[size_t(row)].entry;
     const catalog::LinkMark mark = entry ? m_directory.linkMarkOf(entry->name) : catalog::LinkMark::None;
-    item->setText(item->data(kUnmarkedTextRole).toString() + catalog::linkMarkSuffix(mark));
-    item->setData(kMarkedRole, mark != catalog::LinkMark::None);
+    item->setText(item->data(ResultList::UnmarkedTextRole).toString() + catalog::linkMarkSuffix(mark));
+    item->setData(ResultList::MarkedRole, mark != catalog::LinkMark::None);
 }
 
 const SearchPopup::Row *SearchPopup::rowAt(int row) const
@@ -310,16 +307,14 @@ void SearchPopup::showResults(const QString &query)
     } else if (matched > shown) {
         addRow({Row::Kind::Message}, QStringLiteral("另有 %1 项未列出：输入更多字词可以缩小范围").arg(matched - shown));
     }
-    if (shown == 0)
+    if (shown == 0) {
         addRow({Row::Kind::Message}, QStringLiteral("没有找到"));
-    else
-        m_list->setCurrentRow(0);
-    if (shown == 0)
         tellCount(QStringLiteral("没有找到"));
-    else if (matched > shown)
-        tellCount(QStringLiteral("找到 %1 项，列出 %2 项").arg(matched).arg(shown));
-    else
-        tellCount(QStringLiteral("找到 %1 项").arg(matched));
+    } else {
+        m_list->setCurrentRow(0);
+        tellCount(matched > shown ? QStringLiteral("找到 %1 项，列出 %2 项").arg(matched).arg(shown)
+                                  : QStringLiteral("找到 %1 项").arg(matched));
+    }
     fitHeight();
 }
 

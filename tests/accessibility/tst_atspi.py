@@ -72,17 +72,20 @@ class Handler:
             os.remove(self.received)
 
 
-class ScreenReaderWalk(unittest.TestCase):
+class LauncherOnTheBus(unittest.TestCase):
+    """The real program started for a class of tests, with its player in a
+    home of its own, and its window found on the accessibility bus."""
+
     @classmethod
-    def setUpClass(cls):
+    def start(cls, prepare_home=None):
         cls.handler = Handler()
+        if prepare_home:
+            prepare_home(cls.handler.environment["XDG_DATA_HOME"])
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8",
                            **cls.handler.environment)
         cls.program = subprocess.Popen([PROGRAM], env=environment)
         cls.app = atspi.application(cls.program.pid)
-        cls.window = next(cls.app.get_child_at_index(i) for i in range(cls.app.get_child_count())
-                          if cls.app.get_child_at_index(i).get_role_name() == "frame")
-        time.sleep(0.5)
+        cls.window = next(child for child in atspi.children(cls.app) if child.get_role_name() == "frame")
 
     @classmethod
     def tearDownClass(cls):
@@ -92,6 +95,13 @@ class ScreenReaderWalk(unittest.TestCase):
 
     def setUp(self):
         self.handler.clear()
+
+
+class ScreenReaderWalk(LauncherOnTheBus):
+    @classmethod
+    def setUpClass(cls):
+        cls.start()
+        time.sleep(0.5)
 
     def items(self, root=None):
         return [item for _, item in atspi.walk(root or self.window)]
@@ -225,7 +235,7 @@ class ScreenReaderWalk(unittest.TestCase):
         self.assertEqual(self.program.wait(timeout=10), 0)
 
 
-class KeysAndReader(unittest.TestCase):
+class KeysAndReader(LauncherOnTheBus):
     """What keyboard users and readers meet beyond the tree: the find list
     under a pointer left over it, its sections and count, check entries and
     their events, the Tab order, the link check's note and the copy's
@@ -233,31 +243,19 @@ class KeysAndReader(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.handler = Handler()
-        # Two favourites and an episode opened last, as a user has them.
-        kept = os.path.join(cls.handler.environment["XDG_DATA_HOME"], "kesmira")
-        os.makedirs(kept)
-        with open(os.path.join(kept, "habits.json"), "w", encoding="utf-8") as f:
-            json.dump({"format": 1, "favourites": ["movi104", "movi213a"],
-                       "recent": [{"name": "lianxuf30420", "opened": "2026-12-30T20:00:00Z"}]}, f)
-        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LC_ALL="C.UTF-8",
-                           **cls.handler.environment)
-        cls.program = subprocess.Popen([PROGRAM], env=environment)
-        cls.app = atspi.application(cls.program.pid)
-        cls.window = next(child for child in atspi.children(cls.app) if child.get_role_name() == "frame")
+        def habits(data_home):
+            # Two favourites and an episode opened last, as a user has them.
+            kept = os.path.join(data_home, "kesmira")
+            os.makedirs(kept)
+            with open(os.path.join(kept, "habits.json"), "w", encoding="utf-8") as f:
+                json.dump({"format": 1, "favourites": ["movi104", "movi213a"],
+                           "recent": [{"name": "lianxuf30420", "opened": "2026-12-30T20:00:00Z"}]}, f)
+
+        cls.start(habits)
         window_id = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(cls.program.pid),
                                     "--name", "^Kesmira - Version"], capture_output=True, text=True).stdout.split()[0]
         xdotool("windowactivate", "--sync", window_id)
         time.sleep(0.5)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.program.poll() is None:
-            cls.program.kill()
-            cls.program.wait()
-
-    def setUp(self):
-        self.handler.clear()
 
     def tearDown(self):
         for _ in range(3):
